@@ -1,0 +1,83 @@
+#pragma once
+#include "control/engine_context.h"
+#include "control/engine_parameters.h"
+#include "platform/graphics.h"
+#include "platform/surface.h"
+#include "platform/timer.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace sparkwell {
+
+// The particle component a host places in its scene. Every component on a thread shares the
+// EngineContext it is given; the surfaces, timers and host binding are its own.
+class ParticleControl {
+public:
+    explicit ParticleControl(EngineContext& context);
+    ~ParticleControl();
+    ParticleControl(const ParticleControl&) = delete;
+    ParticleControl& operator=(const ParticleControl&) = delete;
+
+    // --- methods, in interface order ---
+    void InitializeEngine(const EngineParameters& p);
+    void StartParticles();
+    void tmrInit_Timer();        // one render cycle
+    void tmrPreRender_Timer();   // the whole pre-rendering run
+    void UpdateFrame(const Value& OEPS);
+    void UpdateFrameInternal(const Value& W2, const Value& H2, const Value& X2, const Value& Y2);
+    void ClearParticles();
+    void StopParticles();
+    void PauseParticles();
+    void ResumeParticles();
+    void HideParticles();
+    void ShowParticles();
+    void ResizeAndReposition(const Value& W1, const Value& H1, const Value& X1, const Value& Y1);
+    void LoadPictureFiles();
+
+    // --- events, delivered synchronously to the host's handlers ---
+    std::function<void(std::int16_t RRC)> CyclesRendered;
+    std::function<void(std::int16_t FPR)> FinishedPreRendering;
+
+    // --- what the component object keeps ---
+    std::int32_t HostWindow = 0;
+    Rect HostRect;
+    bool ParticlesVisible = false;
+
+    Surface picScreen;
+    Surface picBackground;
+    std::array<Surface, 4> picPart;
+    std::array<Surface, 4> picMask;
+    DcHandle picScreenDC() const { return picScreenDC_; }
+    DcHandle picBackgroundDC() const { return picBackgroundDC_; }
+
+    Timer& tmrInit() { return *tmrInit_; }
+    Timer& tmrPreRender() { return *tmrPreRender_; }
+
+    EngineContext& context() { return context_; }
+    EngineState& state() { return context_.state(); }
+
+private:
+    // Clear picScreen, copy it onto the host at the engine rectangle, repaint that rectangle.
+    void wipeHostRectangle();
+    // Sizes picBackground and picScreen to Width x Height.
+    void sizeWorkingSurfaces();
+    // HostRect from XPos, YPos, Width and Height.
+    void updateHostRect();
+    // Saves the host picture under the engine rectangle on picBackground.
+    void saveBackground();
+    void presentFrame();
+
+    EngineContext& context_;
+    DcHandle picScreenDC_ = 0;
+    DcHandle picBackgroundDC_ = 0;
+    std::unique_ptr<Timer> tmrInit_;
+    std::unique_ptr<Timer> tmrPreRender_;
+
+    friend class RenderCycle;
+    friend class PreRender;
+};
+
+}  // namespace sparkwell

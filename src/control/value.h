@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace sparkwell {
+
+// The dynamically typed value of the host's script world: what InitializeEngine and the
+// properties receive, and what a "number" setting keeps. A number setting stores exactly the
+// kind its caller gave (a whole number, a floating-point number, numeric text) and takes part
+// in arithmetic by the dynamic rules below; every other setting is converted on the way in.
+//
+// Conversions:
+//  - toInt16 / toInt32: nearest, ties to even; Failure("Overflow") outside the type's range.
+//  - toSingle: nearest 32-bit float; Failure("Overflow") beyond its range.
+//  - toDouble: the numeric value; text that holds no number is Failure("Type mismatch").
+//  - Null fails every conversion with "Invalid use of Null"; Empty is 0 or empty text.
+//  - Booleans are -1 (true) and 0 (false) in arithmetic.
+// Text that holds a number is parsed once, when the value is made, with the decimal separator
+// in effect at that moment (setDecimalSeparator), so reading a numeric text setting in the
+// render loop costs no parsing.
+class Value {
+public:
+    enum class Kind : std::uint8_t { Empty, Null, Boolean, Int16, Int32, Single, Double, Text };
+
+    Value() = default;  // Empty
+    Value(const char* text);         // NOLINT(google-explicit-constructor): a host literal
+    Value(std::string text);         // NOLINT(google-explicit-constructor)
+
+    static Value empty() { return Value(); }
+    static Value null();
+    static Value boolean(bool b);
+    static Value int16(std::int16_t v);
+    static Value int32(std::int32_t v);
+    static Value single(float v);
+    static Value dbl(double v);
+    static Value text(std::string t);
+
+    Kind kind() const { return kind_; }
+    bool isText() const { return kind_ == Kind::Text; }
+    bool isNull() const { return kind_ == Kind::Null; }
+    bool isEmpty() const { return kind_ == Kind::Empty; }
+    bool isInteger() const { return kind_ == Kind::Int16 || kind_ == Kind::Int32 || kind_ == Kind::Boolean; }
+
+    // The numeric test of the host language: numbers, booleans, Empty and numeric text pass;
+    // Null and other text do not.
+    bool isNumeric() const { return kind_ != Kind::Null && (kind_ != Kind::Text || numericText_); }
+
+    double toDouble() const {
+        if (kind_ != Kind::Text && kind_ != Kind::Null) return number_;
+        return toDoubleSlow();
+    }
+    std::int16_t toInt16() const;
+    std::int32_t toInt32() const;
+    float toSingle() const;
+    bool toBoolean() const;  // nonzero is true
+
+    // The text form: integers in decimal, Single with up to 7 and Double with up to 15
+    // significant digits, the locale's decimal separator, "True"/"False", "" for Empty.
+    std::string toText() const;
+    // The stored text of a Text value, empty otherwise.
+    const std::string& textValue() const { return text_; }
+
+    // Dynamic arithmetic: whole numbers widen (16 -> 32 bits -> Double) instead of
+    // overflowing, a floating-point operand makes the result floating point, numeric text
+    // counts as a Double, Empty as 0. Text that holds no number fails with "Type mismatch".
+    friend Value operator+(const Value& a, const Value& b);
+    friend Value operator-(const Value& a, const Value& b);
+    friend Value operator*(const Value& a, const Value& b);
+    friend Value operator/(const Value& a, const Value& b);  // always floating point
+
+    // Exact equality of kind and content (for tests and change detection, not arithmetic).
+    bool sameAs(const Value& other) const;
+
+private:
+    double toDoubleSlow() const;
+
+    Kind kind_ = Kind::Empty;
+    bool numericText_ = false;
+    double number_ = 0.0;  // the value of every numeric kind, and of numeric text
+    std::string text_;
+};
+
+// Numeric comparison (-1, 0, 1) of two values, text converted as in arithmetic.
+int compareNumeric(const Value& a, const Value& b);
+
+// Nearest conversions of a double, ties to even, failing with "Overflow" out of range or NaN.
+std::int16_t nearestInt16(double v);
+std::int32_t nearestInt32(double v);
+float toSingleChecked(double v);
+
+// 16-bit arithmetic that fails with "Overflow" instead of wrapping.
+std::int16_t add16(std::int32_t a, std::int32_t b);
+std::int16_t sub16(std::int32_t a, std::int32_t b);
+std::int16_t mul16(std::int32_t a, std::int32_t b);
+
+// The numeric test and parse of text (trimmed blanks, sign, digits, the decimal separator,
+// an exponent, &H hex and &O octal). Returns false for text that holds no number.
+bool parseNumericText(const std::string& text, double& out);
+
+// The decimal separator used to parse and print numbers, per thread; '.' unless the platform
+// sets the locale's separator.
+void setDecimalSeparator(char separator);
+char decimalSeparator();
+
+// Text forms of plain numbers, as Value::toText prints them.
+std::string doubleText(double v);
+std::string singleText(float v);
+
+}  // namespace sparkwell

@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sparkwell {
+
+struct RecordedMessage {
+    std::int64_t timeMs = 0;
+    int style = 0;
+    std::string title;
+    std::string text;
+};
+
+// The deterministic backend: a virtual clock that moves only when told to, timers that tick
+// in deadline order as it moves (equal deadlines in the order the timers were created), a pump
+// that runs what is due now and what the caller queued for the next yield, message boxes that
+// are recorded and answered with OK at once, an in-memory clipboard, and a date-time text made
+// from a fixed start and the virtual clock (or fixed outright by a test).
+class HeadlessPlatform : public Platform {
+public:
+    // The picture loader is injected so that the core need not link the decoder; pass
+    // nullptr to get a loader that refuses every file.
+    explicit HeadlessPlatform(std::unique_ptr<PictureLoader> loader = nullptr);
+    ~HeadlessPlatform() override;
+
+    std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled, std::function<void()> onTick) override;
+    void doEvents() override;
+    void messageBox(int style, const std::string& title, const std::string& text) override;
+    void clearClipboard() override;
+    void setClipboardText(const std::string& text) override;
+    std::string clipboardText() const override;
+    std::string dateTimeText() const override;
+    char decimalSeparator() const override { return decimalSeparator_; }
+    PictureLoader& pictureLoader() override;
+    std::unique_ptr<Window> createWindow(const std::string& name) override;
+
+    // --- the test's and the command line's side ---
+    std::int64_t now() const { return nowMs_; }
+    // Lets ms of virtual time pass: every timer tick due up to now + ms runs, in time order,
+    // with the clock standing at each tick's deadline; queued actions run first.
+    void advance(std::int64_t ms);
+    // Runs action at the next yield (doEvents) or, if none comes, at the next advance.
+    void queueForNextYield(std::function<void()> action);
+    // Number of doEvents calls so far.
+    std::uint64_t yields() const { return yields_; }
+
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    void clearMessages() { messages_.clear(); }
+    // Called for every message box as it is shown (the command line prints them).
+    void onMessage(std::function<void(const RecordedMessage&)> listener) { messageListener_ = std::move(listener); }
+
+    // Fix the date-time text; without it the text is the start (2000-01-01 00:00:00) plus the
+    // virtual clock, as "YYYY-MM-DD HH:MM:SS".
+    void setDateTimeText(std::string text) { fixedDateTime_ = std::move(text); }
+    void setDecimalSeparator(char c);
+
+    struct TimerSlot;  // defined in the .cpp
+
+private:
+    void runDueTimers();
+    void runQueuedActions();
+
+    std::unique_ptr<PictureLoader> loader_;
+    std::int64_t nowMs_ = 0;
+    std::uint64_t yields_ = 0;
+    std::vector<TimerSlot*> timers_;  // in creation order; slots owned by their Timer objects
+    std::deque<std::function<void()>> queued_;
+    std::vector<RecordedMessage> messages_;
+    std::function<void(const RecordedMessage&)> messageListener_;
+    std::string clipboard_;
+    std::optional<std::string> fixedDateTime_;
+    char decimalSeparator_ = '.';
+    friend class HeadlessTimer;
+};
+
+}  // namespace sparkwell

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace sparkwell {
+
+// 32-bit pixels 0x00RRGGBB, rows top to bottom. The top byte stays 0 on everything that
+// loaders and surfaces produce, so the raster operations act on colour bits alone.
+using Pixel = std::uint32_t;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;  // width * height, row-major
+
+    Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline constexpr Pixel rgb(int r, int g, int b) {
+    return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) | static_cast<Pixel>(b & 0xFF);
+}
+
+}  // namespace sparkwell
