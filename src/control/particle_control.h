@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace sparkwell {
 
@@ -59,6 +60,11 @@ public:
     EngineContext& context() { return context_; }
     EngineState& state() { return context_.state(); }
 
+    // Copies picScreen onto the host at the engine rectangle and repaints that rectangle.
+    void presentFrame();
+    // The code of the sprites' raster operation, from the text in RenderingMethode.
+    std::uint32_t spriteRasterOp();
+
 private:
     // Clear picScreen, copy it onto the host at the engine rectangle, repaint that rectangle.
     void wipeHostRectangle();
@@ -68,16 +74,15 @@ private:
     void updateHostRect();
     // Saves the host picture under the engine rectangle on picBackground.
     void saveBackground();
-    void presentFrame();
 
     EngineContext& context_;
     DcHandle picScreenDC_ = 0;
     DcHandle picBackgroundDC_ = 0;
     std::unique_ptr<Timer> tmrInit_;
     std::unique_ptr<Timer> tmrPreRender_;
-
-    friend class RenderCycle;
-    friend class PreRender;
+    // RenderingMethode is read at every sprite; the text rarely changes, so its code is kept.
+    std::string rasterOpText_;
+    std::uint32_t rasterOpCode_ = 0;
 };
 
 }  // namespace sparkwell

@@ -1,0 +1,27 @@
+#include "control/engine_context.h"
+
+#include "designer/frm_debug.h"
+#include "pictures/frm_file_selector.h"
+
+namespace sparkwell {
+
+EngineContext::EngineContext(Platform& platform, std::uint64_t seed)
+    : platform_(platform), state_(std::make_unique<EngineState>()), random_(seed) {}
+
+EngineContext::~EngineContext() = default;
+
+frmDebug& EngineContext::designer() {
+    if (!designer_) designer_ = std::make_unique<frmDebug>(*this);
+    return *designer_;
+}
+
+void EngineContext::unloadDesigner() { designer_.reset(); }
+
+frmFileSelector& EngineContext::fileSelector() {
+    if (!fileSelector_) fileSelector_ = std::make_unique<frmFileSelector>(*this);
+    return *fileSelector_;
+}
+
+void EngineContext::unloadFileSelector() { fileSelector_.reset(); }
+
+}  // namespace sparkwell

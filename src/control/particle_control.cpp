@@ -1,0 +1,86 @@
+#include "control/particle_control.h"
+
+#include "control/guarded.h"
+#include "engine/render_cycle.h"
+#include "platform/platform.h"
+
+namespace sparkwell {
+
+ParticleControl::ParticleControl(EngineContext& context) : context_(context) {
+    Platform& platform = context_.platform();
+    // Slot surfaces measure what an empty picture box measures until a picture is loaded.
+    for (Surface& part : picPart) part = Surface(16, 16);
+    picMask[0] = Surface(15, 15);
+    for (std::size_t k = 1; k < picMask.size(); ++k) picMask[k] = Surface(14, 14);
+    picScreenDC_ = platform.graphics().attach(picScreen);
+    picBackgroundDC_ = platform.graphics().attach(picBackground);
+    tmrInit_ = platform.createTimer(10, false, [this] { tmrInit_Timer(); });
+    tmrPreRender_ = platform.createTimer(1, false, [this] { tmrPreRender_Timer(); });
+}
+
+ParticleControl::~ParticleControl() {
+    tmrInit_.reset();
+    tmrPreRender_.reset();
+    Graphics& graphics = context_.platform().graphics();
+    graphics.detach(picScreenDC_);
+    graphics.detach(picBackgroundDC_);
+}
+
+void ParticleControl::tmrInit_Timer() {
+    runGuarded(context_.platform(), "A2", [this] { runRenderCycle(*this); });
+}
+
+void ParticleControl::tmrPreRender_Timer() {
+    runGuarded(context_.platform(), "A5", [this] { runPreRendering(*this); });
+}
+
+void ParticleControl::wipeHostRectangle() {
+    EngineState& s = state();
+    picScreen.clear();
+    Graphics& graphics = context_.platform().graphics();
+    graphics.bitBlt(s.HostDC, s.XPos.toInt32(), s.YPos.toInt32(), s.Width.toInt32(), s.Height, picScreenDC_, 0, 0,
+                    static_cast<std::uint32_t>(RasterOp::SrcCopy));
+    graphics.redrawWindow(HostWindow, HostRect, kRedrawFlags);
+}
+
+void ParticleControl::sizeWorkingSurfaces() {
+    EngineState& s = state();
+    const int width = s.Width.toInt32();
+    picBackground.resize(width, s.Height);
+    picScreen.resize(width, s.Height);
+}
+
+void ParticleControl::updateHostRect() {
+    EngineState& s = state();
+    const double x = s.XPos.toDouble();
+    const double y = s.YPos.toDouble();
+    // Numeric sums, also when both terms arrived as text.
+    HostRect = Rect{nearestInt32(x), nearestInt32(y), nearestInt32(x + s.Width.toDouble()), nearestInt32(y + s.Height)};
+}
+
+void ParticleControl::saveBackground() {
+    EngineState& s = state();
+    context_.platform().graphics().bitBlt(picBackgroundDC_, 0, 0, s.Width.toInt32(), s.Height, s.HostDC,
+                                          s.XPos.toInt32(), s.YPos.toInt32(),
+                                          static_cast<std::uint32_t>(RasterOp::SrcCopy));
+}
+
+void ParticleControl::presentFrame() {
+    EngineState& s = state();
+    Graphics& graphics = context_.platform().graphics();
+    graphics.bitBlt(s.HostDC, s.XPos.toInt32(), s.YPos.toInt32(), s.Width.toInt32(), s.Height, picScreenDC_, 0, 0,
+                    static_cast<std::uint32_t>(RasterOp::SrcCopy));
+    graphics.redrawWindow(HostWindow, HostRect, kRedrawFlags);
+}
+
+std::uint32_t ParticleControl::spriteRasterOp() {
+    const std::string& text = state().RenderingMethode;
+    if (text.empty() || text != rasterOpText_) {
+        // Empty text (no method ever given) fails here, at every sprite, as a conversion does.
+        rasterOpCode_ = static_cast<std::uint32_t>(Value(text).toInt32());
+        rasterOpText_ = text;
+    }
+    return rasterOpCode_;
+}
+
+}  // namespace sparkwell

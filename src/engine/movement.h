@@ -1,0 +1,24 @@
+#pragma once
+#include "control/engine_state.h"
+#include "control/random.h"
+
+#include <cstdint>
+
+namespace sparkwell {
+
+// The cycle's random jitter of one living particle: nearest of (r * s - s / 2) with s the
+// nearest of SwirlPower. One number is drawn even when SwirlPower is 0.
+std::int16_t drawSwirlOffset(EngineState& s, Random& random);
+
+// Moves the particle by the model of MovementOption (0 to 13; other values stand still).
+// swirl is the cycle's SwirlOffset.
+void moveParticle(EngineState& s, Random& random, Particle& p, double swirl);
+
+// The pre-rendering forms of the models: no swirl is drawn, the run's carried term takes its
+// place, and several models add the particle's RiseSpeed where the render models do not.
+void moveParticlePreRender(EngineState& s, Random& random, Particle& p, double carried);
+
+// Unless LinearGravity holds, RiseSpeed loses GravityOffest.
+void applyGravity(EngineState& s, Particle& p);
+
+}  // namespace sparkwell

@@ -1,0 +1,99 @@
+#include "support/world.h"
+
+#include "platform/imageio/image_files.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace sparkwell::test {
+
+Pixel backgroundPixel(int x, int y) { return rgb(x, y, 0x80); }
+
+Image makeBackground(int width, int height) {
+    Image image{width, height, std::vector<Pixel>(static_cast<std::size_t>(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = backgroundPixel(x, y);
+    return image;
+}
+
+World::World(int hostWidth, int hostHeight, std::uint64_t seed)
+    : platform(std::make_unique<FilePictureLoader>()),
+      context(platform, seed),
+      host(platform, makeBackground(hostWidth, hostHeight)),
+      control(context) {
+    platform.setDateTimeText("D");
+    control.CyclesRendered = [this](std::int16_t rrc) { cyclesRendered.push_back(rrc); };
+    control.FinishedPreRendering = [this](std::int16_t fpr) { finishedPreRendering.push_back(fpr); };
+}
+
+EngineParameters World::parameters() const {
+    EngineParameters p;
+    p.HDCC = Value::int32(host.hDC());
+    p.hWnd0 = Value::int32(host.hWnd());
+    p.Width0 = Value::int16(100);
+    p.Height0 = Value::int16(80);
+    p.X0 = Value::int16(10);
+    p.Y0 = Value::int16(20);
+    p.EmitX0 = Value::int16(50);
+    p.EmitY0 = Value::int16(40);
+    p.PAmount0 = Value::int16(10);
+    p.Pspeed0 = Value::int16(0);
+    p.GOffset0 = Value::int16(0);
+    p.DOffset0 = Value::int16(0);
+    p.Twinkle0 = Value::int16(0);
+    p.XSpread0 = Value::int16(0);
+    p.YSpread0 = Value::int16(0);
+    p.Opt10 = Value::int16(13);
+    p.Wind0 = Value::int16(0);
+    p.Swirl0 = Value::int16(0);
+    p.Part10 = Value::int16(0);
+    p.Part20 = Value::int16(0);
+    p.Part30 = Value::int16(0);
+    p.LifeRnd0 = Value::int16(0);
+    p.LifeAss0 = Value::int16(50);
+    p.RefreshRate0 = Value::int16(20);
+    for (Value* file : {&p.PFile10, &p.PFile20, &p.PFile30, &p.PFile40, &p.MaskFile10, &p.MaskFile20, &p.MaskFile30,
+                        &p.MaskFile40})
+        *file = Value("0");
+    p.PreRenderCycle0 = Value::int16(0);
+    p.RenderCycle0 = Value::int16(0);
+    p.AfterRenderCycle0 = Value::int16(0);
+    p.RenderMethode0 = Value::int16(0);
+    p.LinGrav0 = Value::int16(0);
+    p.RndEmitXLow0 = Value::int16(0);
+    p.RndEmitXUp0 = Value::int16(0);
+    p.RndEmitYLow0 = Value::int16(0);
+    p.RndEmitYUp0 = Value::int16(0);
+    return p;
+}
+
+std::vector<std::string> World::messageTexts() const {
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : platform.messages()) texts.push_back(m.text);
+    return texts;
+}
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("sparkwell-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string writeSolidBmp(const TempFolder& folder, const std::string& name, int width, int height, Pixel colour) {
+    Image image{width, height, std::vector<Pixel>(static_cast<std::size_t>(width) * height, colour)};
+    std::string path = folder.file(name);
+    writeBmpFile(image, path);
+    return path;
+}
+
+std::string unexpectedErrorText(const std::string& code, const std::string& description) {
+    return "Sparkwell1.0 encountered an unexpected error in routine " + code + ":\r\n" + description;
+}
+
+}  // namespace sparkwell::test

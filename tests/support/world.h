@@ -1,0 +1,62 @@
+#pragma once
+#include "control/engine_context.h"
+#include "control/particle_control.h"
+#include "designer/frm_debug.h"
+#include "host/host_surface.h"
+#include "platform/headless/headless_platform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sparkwell::test {
+
+// The host background of every world: a gradient, so a pixel tells where it came from.
+Pixel backgroundPixel(int x, int y);
+Image makeBackground(int width, int height);
+
+// A whole world in one line: headless platform with the real picture loader, engine context
+// with seed 1, a 200 x 150 host surface, one component, a fixed date-time text "D".
+struct World {
+    explicit World(int hostWidth = 200, int hostHeight = 150, std::uint64_t seed = 1);
+
+    HeadlessPlatform platform;
+    EngineContext context;
+    HostSurface host;
+    ParticleControl control;
+    std::vector<std::int16_t> cyclesRendered;  // every RRC raised
+    std::vector<std::int16_t> finishedPreRendering;
+
+    EngineState& state() { return context.state(); }
+    // A plain setup: 100 x 80 rectangle at (10, 20), emitter (50, 40), 10 particles of option
+    // 13 with no spread, speed, wind or swirl, life 50, 20 ms per cycle, no files, OR drawing.
+    EngineParameters parameters() const;
+    void initialize(const EngineParameters& p) { control.InitializeEngine(p); }
+    void initialize() { initialize(parameters()); }
+
+    std::string log() { return context.designer().txtStatic().text(); }
+    std::string status() { return context.designer().txtRunTime().text(); }
+    // The message box texts shown so far.
+    std::vector<std::string> messageTexts() const;
+};
+
+// A folder of its own under the system's temp folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes a BMP of width x height filled with colour, and returns its path.
+std::string writeSolidBmp(const TempFolder& folder, const std::string& name, int width, int height, Pixel colour);
+
+// The text of the unexpected-error report of routine code with description.
+std::string unexpectedErrorText(const std::string& code, const std::string& description);
+
+}  // namespace sparkwell::test
