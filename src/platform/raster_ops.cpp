@@ -1,0 +1,116 @@
+#include "platform/raster_ops.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace sparkwell {
+
+bool isKnownRasterOp(std::uint32_t code) {
+    switch (static_cast<RasterOp>(code)) {
+        case RasterOp::SrcCopy:
+        case RasterOp::SrcAnd:
+        case RasterOp::SrcPaint:
+        case RasterOp::SrcInvert:
+        case RasterOp::SrcErase:
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// One plain loop per operation over one row. The rows never alias here (bitBlt stages an
+// overlapping row first), which is what lets the compiler vectorise them. The row goes in
+// blocks of 8 pixels, a fixed count that -O2's cautious vectoriser takes (it will not add a
+// remainder loop of its own); the few pixels left over go one by one.
+template <class Op>
+inline void rowApply(Pixel* __restrict d, const Pixel* __restrict s, int n, Op op) {
+    constexpr int kBlock = 8;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = op(s[i + k], d[i + k]);
+    for (; i < n; ++i) d[i] = op(s[i], d[i]);
+}
+
+void rowCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) { std::memcpy(d, s, sizeof(Pixel) * n); }
+void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    rowApply(d, s, n, [](Pixel a, Pixel b) { return a & b; });
+}
+void rowPaint(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    rowApply(d, s, n, [](Pixel a, Pixel b) { return a | b; });
+}
+void rowInvert(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    rowApply(d, s, n, [](Pixel a, Pixel b) { return a ^ b; });
+}
+void rowErase(Pixel* __restrict d, const Pixel* __restrict s, int n) {
+    rowApply(d, s, n, [](Pixel a, Pixel b) { return a & ~b; });
+}
+
+// The visible part of one axis of a transfer: [lo, hi) in source coordinates, with the
+// destination at source + offset. Wide arithmetic so that extreme arguments cannot overflow.
+struct Span {
+    int srcStart = 0;
+    int dstStart = 0;
+    int length = 0;
+};
+
+inline Span clipAxis(int dst, int len, int dstSize, int src, int srcSize) {
+    const long long offset = static_cast<long long>(dst) - src;
+    const long long lo = std::max(std::max<long long>(src, 0), -offset);
+    const long long hi = std::min(std::min<long long>(static_cast<long long>(src) + len, srcSize), dstSize - offset);
+    if (hi <= lo) return {};
+    return {static_cast<int>(lo), static_cast<int>(lo + offset), static_cast<int>(hi - lo)};
+}
+
+// The copy of a row that is its own source; grows to the widest such row and is then reused.
+thread_local std::vector<Pixel> stagedRow;
+
+// One instance per operation, so the row loop is inlined rather than called through a pointer.
+template <void (*fn)(Pixel* __restrict, const Pixel* __restrict, int)>
+void transfer(Surface& dst, const Span& cols, const Span& rows, const Surface& src) {
+    const int w = cols.length;
+    if (&dst != &src) {
+        for (int r = 0; r < rows.length; ++r)
+            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+        return;
+    }
+    // The same surface: each row must read its source before any row that overlaps it is
+    // written. Walking away from the direction of travel keeps source rows intact; a row that
+    // is its own source is staged first.
+    if (rows.dstStart == rows.srcStart) {
+        if (stagedRow.size() < static_cast<std::size_t>(w)) stagedRow.resize(w);
+        for (int r = 0; r < rows.length; ++r) {
+            Pixel* line = dst.row(rows.dstStart + r);
+            std::memcpy(stagedRow.data(), line + cols.srcStart, sizeof(Pixel) * w);
+            fn(line + cols.dstStart, stagedRow.data(), w);
+        }
+    } else if (rows.dstStart > rows.srcStart) {
+        for (int r = rows.length - 1; r >= 0; --r)
+            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+    } else {
+        for (int r = 0; r < rows.length; ++r)
+            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+    }
+}
+
+}  // namespace
+
+void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, std::uint32_t rop) {
+    if (w <= 0 || h <= 0) return;
+    if (!isKnownRasterOp(rop)) return;
+    const Span cols = clipAxis(x, w, dst.width(), sx, src.width());
+    if (cols.length == 0) return;
+    const Span rows = clipAxis(y, h, dst.height(), sy, src.height());
+    if (rows.length == 0) return;
+    switch (static_cast<RasterOp>(rop)) {
+        case RasterOp::SrcCopy: transfer<rowCopy>(dst, cols, rows, src); break;
+        case RasterOp::SrcAnd: transfer<rowAnd>(dst, cols, rows, src); break;
+        case RasterOp::SrcPaint: transfer<rowPaint>(dst, cols, rows, src); break;
+        case RasterOp::SrcInvert: transfer<rowInvert>(dst, cols, rows, src); break;
+        case RasterOp::SrcErase: transfer<rowErase>(dst, cols, rows, src); break;
+    }
+}
+
+}  // namespace sparkwell

@@ -1,0 +1,77 @@
+#include "platform/surface.h"
+
+#include "control/failure.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace sparkwell {
+
+void checkSurfaceSize(long long width, long long height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width < 0 || height < 0) throw Failure("Invalid surface size " + size);
+    // Sides first: once both are within the side limit their product cannot overflow.
+    if (width > kMaxSurfaceSide || height > kMaxSurfaceSide || width * height > kMaxSurfacePixels) {
+        throw Failure("Surface size " + size + " exceeds the limit of " + std::to_string(kMaxSurfaceSide) + " x " +
+                      std::to_string(kMaxSurfaceSide) + " pixels and " + std::to_string(kMaxSurfacePixels) +
+                      " pixels in all");
+    }
+}
+
+Surface::Surface(int width, int height, Pixel backColor) : backColor_(backColor) {
+    checkSurfaceSize(width, height);
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * height, backColor_);
+}
+
+void Surface::resize(int width, int height) {
+    checkSurfaceSize(width, height);
+    if (width == width_ && height == height_) return;
+    std::vector<Pixel> grown(static_cast<std::size_t>(width) * height, backColor_);
+    const int keepW = std::min(width, width_);
+    const int keepH = std::min(height, height_);
+    for (int y = 0; y < keepH; ++y) {
+        const Pixel* from = row(y);
+        std::copy(from, from + keepW, grown.data() + static_cast<std::size_t>(y) * width);
+    }
+    pixels_ = std::move(grown);
+    width_ = width;
+    height_ = height;
+}
+
+void Surface::clear() {
+    std::fill(pixels_.begin(), pixels_.end(), backColor_);
+    // Only as much of the Picture as it really holds: a hand-made Image may be short of pixels.
+    const int picW = picture_.width;
+    if (picW <= 0 || picture_.height <= 0) return;
+    const long long picRows = std::min<long long>(picture_.height, static_cast<long long>(picture_.pixels.size()) / picW);
+    const int copyW = std::min(picW, width_);
+    const int copyH = static_cast<int>(std::min<long long>(picRows, height_));
+    for (int y = 0; y < copyH; ++y) {
+        const Pixel* from = picture_.pixels.data() + static_cast<std::size_t>(y) * picW;
+        std::copy(from, from + copyW, row(y));
+    }
+}
+
+void Surface::setPicture(Image picture) { picture_ = std::move(picture); }
+
+void Surface::loadPicture(Image picture) {
+    checkSurfaceSize(picture.width, picture.height);
+    width_ = picture.width;
+    height_ = picture.height;
+    pixels_.assign(static_cast<std::size_t>(width_) * height_, backColor_);
+    picture_ = std::move(picture);
+    clear();
+}
+
+Image Surface::image() const {
+    Image copy;
+    copy.width = width_;
+    copy.height = height_;
+    copy.pixels = pixels_;
+    return copy;
+}
+
+}  // namespace sparkwell
