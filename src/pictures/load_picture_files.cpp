@@ -1,0 +1,43 @@
+#include "control/guarded.h"
+#include "control/particle_control.h"
+#include "designer/frm_debug.h"
+#include "pictures/general_functions.h"
+#include "platform/platform.h"
+
+namespace sparkwell {
+
+// Loads the four particle and four mask pictures named in the settings. A slot whose file is
+// "0" (none), missing or unreadable keeps the picture it had; a file that exists but does not
+// load ends the whole routine at that slot.
+void ParticleControl::LoadPictureFiles() {
+    Platform& platform = context_.platform();
+    runGuarded(platform, "A15", [&] {
+        EngineState& s = state();
+        s.PictureCount = 0;
+        s.MaskLoaded = false;
+
+        for (std::size_t k = 0; k < picPart.size(); ++k) {
+            const std::string& file = s.ParticleFile[k];
+            if (FileExists(platform, file)) {
+                picPart[k].loadPicture(platform.pictureLoader().load(file));
+                s.PictureCount = static_cast<std::int16_t>(s.PictureCount + 1);
+            } else if (file != "0") {
+                platform.messageBox(kStyleStop, "File not found...", "The file " + file + " was not found...");
+            }
+        }
+
+        for (std::size_t k = 0; k < picMask.size(); ++k) {
+            const std::string& file = s.MaskingFile[k];
+            if (FileExists(platform, file)) {
+                picMask[k].loadPicture(platform.pictureLoader().load(file));
+                s.MaskLoaded = true;
+            } else if (file != "0") {
+                platform.messageBox(kStyleStop, "File not found...", "The mask file " + file + " was not found...");
+            }
+        }
+
+        logOnTop(context_, ": Particle files loaded");
+    });
+}
+
+}  // namespace sparkwell
