@@ -1,0 +1,30 @@
+#pragma once
+// A 640 x 480 engine rectangle with 16 x 16 sprites and masks, drawn with OR: the scene every
+// render benchmark measures.
+#include "control/engine_context.h"
+#include "control/particle_control.h"
+#include "host/host_surface.h"
+#include "platform/headless/headless_platform.h"
+
+#include <memory>
+
+namespace sparkwell::bench {
+
+inline constexpr int kSceneWidth = 640;
+inline constexpr int kSceneHeight = 480;
+inline constexpr int kSpriteSide = 16;
+
+Image solidImage(int width, int height, Pixel colour);
+// A round flake: colour inside the circle, black around it; the mask is its negative.
+Image flakeSprite();
+Image flakeMask();
+
+struct BenchScene {
+    explicit BenchScene(int particles);
+    HeadlessPlatform platform;
+    EngineContext context;
+    HostSurface host;
+    ParticleControl control;
+};
+
+}  // namespace sparkwell::bench

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the build needs on a fresh Debian machine.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  g++ cmake make pkg-config \
+  qt6-base-dev libgl-dev \
+  libgtest-dev libgmock-dev googletest \
+  libbenchmark-dev
