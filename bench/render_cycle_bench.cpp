@@ -1,5 +1,6 @@
 // One render cycle (movement, life, mask and sprite transfers, two yields per particle, the
 // presented frame) against the bare transfers, fused in one tight pass and through QPainter.
+#include "allocation_counter.h"
 #include "bench_scene.h"
 
 #include "platform/raster_ops.h"
@@ -23,11 +24,15 @@ void setPerParticleCounters(benchmark::State& state, int particles) {
 void BM_RenderCycle(benchmark::State& state) {
     const int particles = static_cast<int>(state.range(0));
     BenchScene scene(particles);
+    const std::uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) scene.control.tmrInit_Timer();
     if (!scene.platform.messages().empty()) state.SkipWithError("the render cycle reported a failure");
     setPerParticleCounters(state, particles);
+    // The status line is built once per presented frame; nothing may be allocated per particle.
+    state.counters["allocs_per_cycle"] =
+        static_cast<double>(allocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RenderCycle)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderCycle)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 std::vector<std::pair<int, int>> randomPositions(int count) {
     std::mt19937 generator(7);

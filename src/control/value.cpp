@@ -40,16 +40,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Ties to even without touching or trusting the floating-point environment. v - floor(v) is
-// exact for every finite double, so the comparisons with 0.5 are exact too.
-double roundHalfEven(double v) {
-    const double down = std::floor(v);
-    const double fraction = v - down;
-    if (fraction < 0.5) return down;
-    if (fraction > 0.5) return down + 1.0;
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
-
 // "&H" and "&O" numbers. Like the language's literals, a value that fits in 16 bits is a
 // 16-bit pattern and one that fits in 32 bits a 32-bit pattern, so "&HFFFF" is -1.
 bool parseRadixText(std::string_view s, double& out) {
@@ -355,19 +345,7 @@ int compareNumeric(const Value& a, const Value& b) {
 
 // --- plain numbers --------------------------------------------------------------------------
 
-std::int16_t nearestInt16(double v) {
-    if (!std::isfinite(v)) throw Failure(kOverflow);
-    const double r = roundHalfEven(v);
-    if (r < -32768.0 || r > 32767.0) throw Failure(kOverflow);
-    return static_cast<std::int16_t>(r);
-}
-
-std::int32_t nearestInt32(double v) {
-    if (!std::isfinite(v)) throw Failure(kOverflow);
-    const double r = roundHalfEven(v);
-    if (r < -2147483648.0 || r > 2147483647.0) throw Failure(kOverflow);
-    return static_cast<std::int32_t>(r);
-}
+void throwOverflow() { throw Failure(kOverflow); }
 
 float toSingleChecked(double v) {
     // Also false for NaN. Testing before converting keeps the conversion defined.

@@ -42,17 +42,21 @@ void Surface::resize(int width, int height) {
 }
 
 void Surface::clear() {
-    std::fill(pixels_.begin(), pixels_.end(), backColor_);
     // Only as much of the Picture as it really holds: a hand-made Image may be short of pixels.
     const int picW = picture_.width;
-    if (picW <= 0 || picture_.height <= 0) return;
-    const long long picRows = std::min<long long>(picture_.height, static_cast<long long>(picture_.pixels.size()) / picW);
-    const int copyW = std::min(picW, width_);
-    const int copyH = static_cast<int>(std::min<long long>(picRows, height_));
+    const long long picRows =
+        picW > 0 ? std::min<long long>(picture_.height, static_cast<long long>(picture_.pixels.size()) / picW) : 0;
+    const int copyW = std::max(0, std::min(picW, width_));
+    const int copyH = static_cast<int>(std::max(0LL, std::min<long long>(picRows, height_)));
+    // Each pixel is written once: the picture where it reaches, the back colour elsewhere.
+    // This runs at the start of every render cycle, over the whole engine rectangle.
     for (int y = 0; y < copyH; ++y) {
         const Pixel* from = picture_.pixels.data() + static_cast<std::size_t>(y) * picW;
-        std::copy(from, from + copyW, row(y));
+        Pixel* to = row(y);
+        std::copy(from, from + copyW, to);
+        std::fill(to + copyW, to + width_, backColor_);
     }
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(copyH) * width_, pixels_.end(), backColor_);
 }
 
 void Surface::setPicture(Image picture) { picture_ = std::move(picture); }
