@@ -12,23 +12,6 @@ namespace {
 
 const Rect kRect{10, 20, 110, 100};  // the plain setup's rectangle on the host
 
-// Pixels of the host's rect that do not show the host's own background.
-int pixelsOffBackground(World& w, const Rect& r) {
-    int off = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (w.host.surface().at(x, y) != backgroundPixel(x, y)) ++off;
-    return off;
-}
-
-// True when surface shows the host background whose top-left corner is at (left, top).
-bool showsBackgroundFrom(const Surface& surface, int left, int top) {
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            if (surface.at(x, y) != backgroundPixel(left + x, top + y)) return false;
-    return true;
-}
-
 // The plain setup, started, with its first frame on the host and an empty log.
 void runWithAFrameShown(World& w, const EngineParameters& p) {
     w.initialize(p);

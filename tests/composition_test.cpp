@@ -71,14 +71,6 @@ void expectFrame(World& w, const std::function<std::optional<Pixel>(int, int)>& 
         }
 }
 
-bool hostUntouched(World& w) {
-    const Surface& host = w.host.surface();
-    for (int y = 0; y < host.height(); ++y)
-        for (int x = 0; x < host.width(); ++x)
-            if (host.at(x, y) != backgroundPixel(x, y)) return false;
-    return true;
-}
-
 TEST(Composition, SpriteCombinesWithTheMaskedBackgroundByTheChosenOperation) {
     struct Method {
         int number;

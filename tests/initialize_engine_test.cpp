@@ -15,23 +15,6 @@ std::string describe(const Value& v) {
     return std::to_string(static_cast<int>(v.kind())) + ":" + v.toText();
 }
 
-// Pixels of the host's rect that no longer show the host's own background.
-int pixelsOffBackground(World& w, const Rect& r) {
-    int off = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (w.host.surface().at(x, y) != backgroundPixel(x, y)) ++off;
-    return off;
-}
-
-// True when surface shows the host background whose top-left corner is at (left, top).
-bool showsBackgroundFrom(const Surface& surface, int left, int top) {
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            if (surface.at(x, y) != backgroundPixel(left + x, top + y)) return false;
-    return true;
-}
-
 // Marks every particle so that a write to any of them shows.
 void markParticles(EngineState& s) {
     for (Particle& p : s.Particles) p = Particle{-3.0, -4.0, -5, true, -6.0, -7, 3};

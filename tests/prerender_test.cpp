@@ -36,14 +36,6 @@ std::vector<Particle> snapshot(World& w) {
     return particles;
 }
 
-bool hostUntouched(World& w) {
-    const Surface& host = w.host.surface();
-    for (int y = 0; y < host.height(); ++y)
-        for (int x = 0; x < host.width(); ++x)
-            if (host.at(x, y) != backgroundPixel(x, y)) return false;
-    return true;
-}
-
 // Runs action at the first yield inside the next tick (a plain queued action would run
 // before the tick, when the clock is advanced).
 void duringNextTick(World& w, std::function<void()> action) {

@@ -73,6 +73,26 @@ std::vector<std::string> World::messageTexts() const {
     return texts;
 }
 
+int pixelsOffBackground(World& w, const Rect& rect) {
+    int off = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            if (w.host.surface().at(x, y) != backgroundPixel(x, y)) ++off;
+    return off;
+}
+
+bool hostUntouched(World& w) {
+    const Surface& host = w.host.surface();
+    return pixelsOffBackground(w, Rect{0, 0, host.width(), host.height()}) == 0;
+}
+
+bool showsBackgroundFrom(const Surface& surface, int left, int top) {
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            if (surface.at(x, y) != backgroundPixel(left + x, top + y)) return false;
+    return true;
+}
+
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /

@@ -41,6 +41,13 @@ struct World {
     std::vector<std::string> messageTexts() const;
 };
 
+// Pixels of rect on the host that do not show the host's own background.
+int pixelsOffBackground(World& w, const Rect& rect);
+// True when no pixel of the host differs from its background.
+bool hostUntouched(World& w);
+// True when surface shows the host background whose top-left corner is at (left, top).
+bool showsBackgroundFrom(const Surface& surface, int left, int top);
+
 // A folder of its own under the system's temp folder, removed with the object.
 class TempFolder {
 public:
