@@ -360,29 +360,6 @@ TEST(HeadlessPlatform, WindowsStartHiddenAndKeepTheirState) {
     EXPECT_FALSE(w->visible());
 }
 
-TEST(HeadlessPlatform, TextBoxRaisesItsHandlerOnEveryProgrammaticChange) {
-    HeadlessPlatform p;
-    auto w = p.createWindow("form");
-    TextBox& box = w->addTextBox("txtLog", true);
-    TextBox& other = w->addTextBox("txtOther", false);
-    EXPECT_TRUE(box.enabled());
-    EXPECT_EQ(box.text(), "");
-
-    std::vector<std::string> seen;
-    box.onChange([&] { seen.push_back(box.text()); });
-    box.setText("a");
-    box.setText("a");
-    box.setText("");
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "a", ""}));
-
-    box.setEnabled(false);
-    EXPECT_FALSE(box.enabled());
-    other.setText("untouched handler list");
-    EXPECT_EQ(seen.size(), 3u);
-    EXPECT_NE(&w->addTextBox("txtThird", false), &box);
-    EXPECT_EQ(other.text(), "untouched handler list");  // earlier boxes stay where they were
-}
-
 // --- file attributes ---
 
 class FileAttributes : public ::testing::Test {

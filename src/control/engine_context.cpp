@@ -1,6 +1,7 @@
 #include "control/engine_context.h"
 
 #include "designer/frm_debug.h"
+#include "designer/frm_warning.h"
 #include "pictures/frm_file_selector.h"
 
 namespace sparkwell {
@@ -23,5 +24,12 @@ frmFileSelector& EngineContext::fileSelector() {
 }
 
 void EngineContext::unloadFileSelector() { fileSelector_.reset(); }
+
+frmWarning& EngineContext::warning() {
+    if (!warning_) warning_ = std::make_unique<frmWarning>(*this);
+    return *warning_;
+}
+
+void EngineContext::unloadWarning() { warning_.reset(); }
 
 }  // namespace sparkwell

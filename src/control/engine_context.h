@@ -9,6 +9,7 @@ namespace sparkwell {
 class Platform;
 class frmDebug;
 class frmFileSelector;
+class frmWarning;
 
 // What every component on one thread shares: the engine state, the random generator, the
 // platform, and the tool windows (created hidden on first touch). A host makes one per thread;
@@ -29,10 +30,15 @@ public:
     bool hasDesigner() const { return designer_ != nullptr; }
     void unloadDesigner();
 
-    // The File Selector Module window, likewise.
+    // The File Selector Module window, likewise. Unloading runs its unload step first.
     frmFileSelector& fileSelector();
     bool hasFileSelector() const { return fileSelector_ != nullptr; }
     void unloadFileSelector();
+
+    // The not-initialised warning window, likewise.
+    frmWarning& warning();
+    bool hasWarning() const { return warning_ != nullptr; }
+    void unloadWarning();
 
 private:
     Platform& platform_;
@@ -40,6 +46,7 @@ private:
     Random random_;
     std::unique_ptr<frmDebug> designer_;
     std::unique_ptr<frmFileSelector> fileSelector_;
+    std::unique_ptr<frmWarning> warning_;
 };
 
 }  // namespace sparkwell

@@ -36,7 +36,18 @@ public:
     void HideParticles();
     void ShowParticles();
     void ResizeAndReposition(const Value& W1, const Value& H1, const Value& X1, const Value& Y1);
+    void OpenDesignModule();
     void LoadPictureFiles();
+    void UserControl_Terminate();
+    void FormTimer_Timer();  // the command relay's tick
+
+    // --- the forty write-only properties, by name ("SpreadY", "HDCChange", ...) ---
+    // Each takes its value as text. Returns false, doing nothing, for a name that is not one
+    // of them.
+    bool SetProperty(const std::string& name, const Value& value);
+    static bool IsProperty(const std::string& name);
+    // The container's property-change notification, with the property's name.
+    std::function<void(const std::string& name)> PropertyChanged;
 
     // --- events, delivered synchronously to the host's handlers ---
     std::function<void(std::int16_t RRC)> CyclesRendered;
@@ -56,6 +67,7 @@ public:
 
     Timer& tmrInit() { return *tmrInit_; }
     Timer& tmrPreRender() { return *tmrPreRender_; }
+    Timer& FormTimer() { return *FormTimer_; }
 
     EngineContext& context() { return context_; }
     EngineState& state() { return context_.state(); }
@@ -80,6 +92,7 @@ private:
     DcHandle picBackgroundDC_ = 0;
     std::unique_ptr<Timer> tmrInit_;
     std::unique_ptr<Timer> tmrPreRender_;
+    std::unique_ptr<Timer> FormTimer_;
     // RenderingMethode is read at every sprite; the text rarely changes, so its code is kept.
     std::string rasterOpText_;
     std::uint32_t rasterOpCode_ = 0;

@@ -8,9 +8,10 @@ namespace sparkwell {
 frmDebug::frmDebug(EngineContext& context)
     : context_(context), window_(context.platform().createWindow("frmDebug")) {
     window_->setTitle(" Sparkwell 1.0 Designer Module");
-    txtRunTime_ = &window_->addTextBox("txtRunTime", false);
-    txtStatic_ = &window_->addTextBox("txtStatic", true);
-    txtRunTime_->setText("Idle...");
+    fraRuntime = &window_->addFrame("fraRuntime", "Runtime Monitor ");
+    txtRunTime = &window_->addTextBox("txtRunTime", false, fraRuntime);
+    txtStatic = &window_->addTextBox("txtStatic", true, fraRuntime);
+    txtRunTime->setText("Idle...");
 }
 
 frmDebug::~frmDebug() = default;
@@ -22,15 +23,15 @@ void frmDebug::UpdateDesignModule() {
 }
 
 void logOnTop(EngineContext& context, const std::string& lineText) {
-    TextBox& log = context.designer().txtStatic();
-    log.setText(context.platform().dateTimeText() + lineText + "\r\n" + log.text());
+    TextBox& log = *context.designer().txtStatic;
+    log.insertAtStart(context.platform().dateTimeText() + lineText + "\r\n");
 }
 
 void logAtBottom(EngineContext& context, const std::string& lineText) {
-    TextBox& log = context.designer().txtStatic();
-    log.setText(log.text() + "\r\n" + context.platform().dateTimeText() + lineText);
+    TextBox& log = *context.designer().txtStatic;
+    log.appendAtEnd("\r\n" + context.platform().dateTimeText() + lineText);
 }
 
-void setStatusLine(EngineContext& context, const std::string& text) { context.designer().txtRunTime().setText(text); }
+void setStatusLine(EngineContext& context, const std::string& text) { context.designer().txtRunTime->setText(text); }
 
 }  // namespace sparkwell

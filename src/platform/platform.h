@@ -61,6 +61,9 @@ public:
     // A new top-level window, created hidden.
     virtual std::unique_ptr<Window> createWindow(const std::string& name) = 0;
 
+    // The modal open-file dialog: the chosen path, or nothing when the user cancels.
+    virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;
+
 private:
     Graphics graphics_;
 };

@@ -35,8 +35,8 @@ struct World {
     void initialize(const EngineParameters& p) { control.InitializeEngine(p); }
     void initialize() { initialize(parameters()); }
 
-    std::string log() { return context.designer().txtStatic().text(); }
-    std::string status() { return context.designer().txtRunTime().text(); }
+    std::string log() { return context.designer().txtStatic->text(); }
+    std::string status() { return context.designer().txtRunTime->text(); }
     // The message box texts shown so far.
     std::vector<std::string> messageTexts() const;
 };

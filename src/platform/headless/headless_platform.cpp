@@ -184,4 +184,12 @@ std::unique_ptr<Window> HeadlessPlatform::createWindow(const std::string& name) 
     return std::make_unique<HeadlessWindow>(name);
 }
 
+std::optional<std::string> HeadlessPlatform::openFileDialog(const OpenFileRequest& request) {
+    fileRequests_.push_back(request);
+    if (fileAnswers_.empty()) return std::nullopt;
+    auto answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    return answer;
+}
+
 }  // namespace sparkwell

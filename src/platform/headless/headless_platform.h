@@ -40,6 +40,7 @@ public:
     char decimalSeparator() const override { return decimalSeparator_; }
     PictureLoader& pictureLoader() override;
     std::unique_ptr<Window> createWindow(const std::string& name) override;
+    std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
 
     // --- the test's and the command line's side ---
     std::int64_t now() const { return nowMs_; }
@@ -55,6 +56,11 @@ public:
     void clearMessages() { messages_.clear(); }
     // Called for every message box as it is shown (the command line prints them).
     void onMessage(std::function<void(const RecordedMessage&)> listener) { messageListener_ = std::move(listener); }
+
+    // The open-file dialog answers with the queued answers in order (a path, or nothing for
+    // a cancel); with none queued it is cancelled. Every request is recorded.
+    void answerOpenFile(std::optional<std::string> answer) { fileAnswers_.push_back(std::move(answer)); }
+    const std::vector<OpenFileRequest>& openFileRequests() const { return fileRequests_; }
 
     // Fix the date-time text; without it the text is the start (2000-01-01 00:00:00) plus the
     // virtual clock, as "YYYY-MM-DD HH:MM:SS".
@@ -75,6 +81,8 @@ private:
     std::vector<RecordedMessage> messages_;
     std::function<void(const RecordedMessage&)> messageListener_;
     std::string clipboard_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::vector<OpenFileRequest> fileRequests_;
     std::optional<std::string> fixedDateTime_;
     char decimalSeparator_ = '.';
     friend class HeadlessTimer;

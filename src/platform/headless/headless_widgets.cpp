@@ -1,25 +1,120 @@
 #include "platform/headless/headless_widgets.h"
 
+#include "control/failure.h"
+
 namespace sparkwell {
+namespace {
+
+// Handlers run through a copy, and nothing of the widget is touched afterwards: the handler
+// may unload the window the widget belongs to.
+void raise(const std::function<void()>& handler) {
+    if (!handler) return;
+    const auto copy = handler;
+    copy();
+}
+
+}  // namespace
+
+const std::string& HeadlessTextBox::text() const {
+    if (!onTop_.empty()) {
+        std::string joined;
+        std::size_t size = text_.size();
+        for (const auto& line : onTop_) size += line.size();
+        joined.reserve(size);
+        for (auto it = onTop_.rbegin(); it != onTop_.rend(); ++it) joined += *it;
+        joined += text_;
+        text_ = std::move(joined);
+        const_cast<std::vector<std::string>&>(onTop_).clear();
+    }
+    return text_;
+}
 
 void HeadlessTextBox::setText(const std::string& text) {
+    if (this->text() == text) return;
     text_ = text;
-    // Called through a copy: the handler may install another one while it runs.
-    if (onChange_) {
-        const auto handler = onChange_;
-        handler();
+    raiseChange();
+}
+
+void HeadlessTextBox::insertAtStart(const std::string& text) {
+    if (text.empty()) return;
+    onTop_.push_back(text);
+    raiseChange();
+}
+
+void HeadlessTextBox::appendAtEnd(const std::string& text) {
+    if (text.empty()) return;
+    this->text();  // fold the lines on top in first
+    text_ += text;
+    raiseChange();
+}
+
+void HeadlessTextBox::raiseChange() { raise(onChange_); }
+
+void HeadlessDropDownList::setSelectedIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(items_.size())) throw Failure("Invalid property value");
+    if (index == selected_) return;
+    selected_ = index;
+    raise(onSelect_);
+}
+
+bool HeadlessDropDownList::pick(const std::string& item) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i] == item) {
+            setSelectedIndex(static_cast<int>(i));
+            return true;
+        }
     }
+    return false;
 }
 
-TextBox& HeadlessWindow::addTextBox(const std::string& name, bool multiLine) {
-    textBoxes_.push_back(std::make_unique<HeadlessTextBox>(name, multiLine));
-    return *textBoxes_.back();
+void HeadlessButton::click() {
+    if (enabled()) raise(onClick_);
 }
 
-HeadlessTextBox* HeadlessWindow::textBox(const std::string& name) const {
-    for (const auto& box : textBoxes_)
-        if (box->name() == name) return box.get();
+void HeadlessPictureBox::click() {
+    if (enabled()) raise(onClick_);
+}
+
+template <class T, class... Args>
+T& HeadlessWindow::add(Frame* parent, Args&&... args) {
+    auto widget = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& ref = *widget;
+    widgets_.push_back(std::move(widget));
+    entries_.push_back({&ref, parent});
+    return ref;
+}
+
+TextBox& HeadlessWindow::addTextBox(const std::string& name, bool multiLine, Frame* parent, Place place) {
+    return add<HeadlessTextBox>(parent, name, multiLine, place);
+}
+
+Label& HeadlessWindow::addLabel(const std::string& name, const std::string& caption, Frame* parent, Place place,
+                                bool bold) {
+    return add<HeadlessLabel>(parent, name, caption, place, bold);
+}
+
+DropDownList& HeadlessWindow::addDropDownList(const std::string& name, Frame* parent, Place place) {
+    return add<HeadlessDropDownList>(parent, name, place);
+}
+
+Frame& HeadlessWindow::addFrame(const std::string& name, const std::string& caption, Frame* parent, Place place) {
+    return add<HeadlessFrame>(parent, name, caption, place);
+}
+
+Button& HeadlessWindow::addButton(const std::string& name, const std::string& caption, Frame* parent, Place place) {
+    return add<HeadlessButton>(parent, name, caption, place);
+}
+
+PictureBox& HeadlessWindow::addPictureBox(const std::string& name, Frame* parent, Place place) {
+    return add<HeadlessPictureBox>(parent, name, place);
+}
+
+Widget* HeadlessWindow::find(const std::string& name) const {
+    for (const auto& widget : widgets_)
+        if (widget->name() == name) return widget.get();
     return nullptr;
 }
+
+void HeadlessWindow::close() { raise(onClose_); }
 
 }  // namespace sparkwell

@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/widgets.h"
+
+#include <memory>
+#include <string>
+
+namespace sparkwell {
+
+class EngineContext;
+
+// The window OpenDesignModule shows while the engine has no host surface: how to initialise
+// it first, and a ready-made opening routine for the clipboard.
+class frmWarning {
+public:
+    explicit frmWarning(EngineContext& context);
+    ~frmWarning();
+    frmWarning(const frmWarning&) = delete;
+    frmWarning& operator=(const frmWarning&) = delete;
+
+    Window& window() { return *window_; }
+    void cmdCreateRoutine_Click();
+    void cmdExit_Click();
+
+    Label* txtWarning = nullptr;
+    Button* cmdCreateRoutine = nullptr;
+    Button* cmdExit = nullptr;
+
+private:
+    EngineContext& context_;
+    std::unique_ptr<Window> window_;
+};
+
+}  // namespace sparkwell
