@@ -7,6 +7,6 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   g++ cmake make pkg-config \
-  qt6-base-dev libgl-dev \
+  qt6-base-dev libgl-dev libgif-dev \
   libgtest-dev libgmock-dev googletest \
   libbenchmark-dev
