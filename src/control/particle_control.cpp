@@ -14,16 +14,29 @@ ParticleControl::ParticleControl(EngineContext& context) : context_(context) {
     for (std::size_t k = 1; k < picMask.size(); ++k) picMask[k] = Surface(14, 14);
     picScreenDC_ = platform.graphics().attach(picScreen);
     picBackgroundDC_ = platform.graphics().attach(picBackground);
+    for (std::size_t k = 0; k < picPart.size(); ++k) {
+        picPartDC_[k] = platform.graphics().attach(picPart[k]);
+        picMaskDC_[k] = platform.graphics().attach(picMask[k]);
+    }
     tmrInit_ = platform.createTimer(10, false, [this] { tmrInit_Timer(); });
     tmrPreRender_ = platform.createTimer(1, false, [this] { tmrPreRender_Timer(); });
+    // The relay polls for the windows' commands for the component's whole life.
+    FormTimer_ = platform.createTimer(10, true, [this] { FormTimer_Timer(); });
 }
 
 ParticleControl::~ParticleControl() {
+    FormTimer_.reset();
     tmrInit_.reset();
     tmrPreRender_.reset();
+    // Teardown may have released these already; a released handle stays dead, so detaching
+    // it again does nothing.
     Graphics& graphics = context_.platform().graphics();
     graphics.detach(picScreenDC_);
     graphics.detach(picBackgroundDC_);
+    for (std::size_t k = 0; k < picPart.size(); ++k) {
+        graphics.detach(picPartDC_[k]);
+        graphics.detach(picMaskDC_[k]);
+    }
 }
 
 void ParticleControl::tmrInit_Timer() {

@@ -86,10 +86,15 @@ private:
     void updateHostRect();
     // Saves the host picture under the engine rectangle on picBackground.
     void saveBackground();
+    // HDCChange: repaints the host from picScreen when dc is the current host context,
+    // otherwise takes the background from the new context; then refreshes the Designer.
+    void changeHostContext(const Value& dc);
 
     EngineContext& context_;
     DcHandle picScreenDC_ = 0;
     DcHandle picBackgroundDC_ = 0;
+    std::array<DcHandle, 4> picPartDC_{};
+    std::array<DcHandle, 4> picMaskDC_{};
     std::unique_ptr<Timer> tmrInit_;
     std::unique_ptr<Timer> tmrPreRender_;
     std::unique_ptr<Timer> FormTimer_;
