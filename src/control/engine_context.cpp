@@ -23,7 +23,13 @@ frmFileSelector& EngineContext::fileSelector() {
     return *fileSelector_;
 }
 
-void EngineContext::unloadFileSelector() { fileSelector_.reset(); }
+void EngineContext::unloadFileSelector() {
+    if (!fileSelector_) return;
+    // The unload step: the window is still there while its closing is logged. Destroying the
+    // context ends the windows without their unload steps, so it logs nothing.
+    logOnTop(*this, ": File selector module closed");
+    fileSelector_.reset();
+}
 
 frmWarning& EngineContext::warning() {
     if (!warning_) warning_ = std::make_unique<frmWarning>(*this);

@@ -1,0 +1,136 @@
+#include "support/world.h"
+
+#include "designer/frm_warning.h"
+#include "pictures/frm_file_selector.h"
+#include "platform/headless/headless_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sparkwell {
+namespace {
+
+constexpr const char* kOpenedLog =
+    "D: Design module loaded\r\n"
+    "D: Particle file info received\r\n"
+    "D: New settings received\r\n";
+
+class OpenDesignModuleTest : public ::testing::Test {
+protected:
+    void open() { world.control.OpenDesignModule(); }
+    Window& designerWindow() { return world.context.designer().window(); }
+
+    test::World world;
+};
+
+TEST_F(OpenDesignModuleTest, BeforeInitializationOnlyTheWarningIsShown) {
+    open();
+    ASSERT_TRUE(world.context.hasWarning());
+    frmWarning& warning = world.context.warning();
+    EXPECT_TRUE(warning.window().visible());
+    EXPECT_FALSE(world.context.hasDesigner()) << "nothing logged, so no Designer made";
+    EXPECT_FALSE(world.context.hasFileSelector());
+    EXPECT_TRUE(world.platform.messages().empty());
+
+    // Asked again, the same window shows again.
+    warning.window().hide();
+    open();
+    EXPECT_EQ(&world.context.warning(), &warning);
+    EXPECT_TRUE(warning.window().visible());
+    EXPECT_FALSE(world.context.hasDesigner());
+}
+
+// Both handles must be real: either one zero leaves the engine without a host.
+TEST_F(OpenDesignModuleTest, AZeroHostHandleShowsTheWarning) {
+    for (const bool zeroDC : {true, false}) {
+        test::World w;
+        EngineParameters p = w.parameters();
+        (zeroDC ? p.HDCC : p.hWnd0) = Value::int32(0);
+        w.initialize(p);
+        const std::string logBefore = w.log();
+
+        w.control.OpenDesignModule();
+
+        EXPECT_TRUE(w.context.hasWarning()) << zeroDC;
+        EXPECT_TRUE(w.context.warning().window().visible()) << zeroDC;
+        EXPECT_FALSE(w.context.designer().window().visible()) << zeroDC;
+        EXPECT_EQ(w.log(), logBefore) << zeroDC;
+    }
+}
+
+TEST_F(OpenDesignModuleTest, AfterInitializationTheDesignerOpensRefreshedWithAFreshLog) {
+    world.initialize();
+    frmDebug& designer = world.context.designer();
+    designer.txtW->setText("999");  // an unapplied edit, overwritten by the refresh
+    ASSERT_NE(world.log(), "");
+
+    open();
+
+    EXPECT_TRUE(designerWindow().visible());
+    EXPECT_EQ(world.log(), kOpenedLog);
+    EXPECT_EQ(designer.txtW->text(), "100");
+    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_FALSE(world.context.fileSelector().window().visible()) << "the File Selector is refreshed, not shown";
+    EXPECT_TRUE(world.platform.messages().empty());
+
+    // An open Designer is refreshed again and its log cleared again.
+    open();
+    EXPECT_TRUE(designerWindow().visible());
+    EXPECT_EQ(world.log(), kOpenedLog);
+}
+
+// Windows that do not exist yet are made on the way: the fresh Designer selects the movement
+// option (and logs it) during the refresh, and the File Selector's load step refreshes once
+// before the refresh proper.
+TEST_F(OpenDesignModuleTest, OpeningAfterTheWindowsWereClosedLogsEveryRefreshInOrder) {
+    world.initialize();
+    world.context.unloadFileSelector();
+    world.context.unloadDesigner();
+
+    open();
+
+    EXPECT_EQ(world.log(),
+              "D: Design module loaded\r\n"
+              "D: Particle file info received\r\n"
+              "D: Particle file info received\r\n"
+              "D: New settings received\r\n"
+              "D: Option 13: Static display of particles with amplification, wind and twirl\r\n");
+    EXPECT_TRUE(designerWindow().visible());
+}
+
+TEST(WarningWindow, ExplainsTheOrderOfCallsAndCloses) {
+    test::World world;
+    frmWarning& warning = world.context.warning();
+    auto& window = dynamic_cast<HeadlessWindow&>(warning.window());
+    EXPECT_EQ(window.title(), "WARNING: Sparkwell 1.0 not initialized...");
+    EXPECT_EQ(warning.txtWarning->caption(),
+              "You cannot launch Sparkwell Designer Module without initializing Sparkwell from within Storyloom "
+              "first.\r\n\r\n"
+              "In order to fix this problem please click the 'Copy VBS routine to clipboard' button and paste it in "
+              "Storyloom.\r\n\r\n"
+              "You can either copy this routine to the Advanced HotSpot Properties or to the global VBS "
+              "Procedures.\r\n\r\n"
+              "Next you call the routine from within Storyloom and launch the Sparkwell Designer Module.\r\n\r\n"
+              "Please, also check out the included demo project... Good luck.");
+    EXPECT_EQ(warning.cmdCreateRoutine->caption(), "Copy VBS routine to clipboard");
+    EXPECT_EQ(warning.cmdExit->caption(), "Close");
+    // Side by side, the routine button on the left.
+    const auto& left = dynamic_cast<HeadlessButton&>(*warning.cmdCreateRoutine).place();
+    const auto& right = dynamic_cast<HeadlessButton&>(*warning.cmdExit).place();
+    EXPECT_EQ(left.y, right.y);
+    EXPECT_LT(left.x + left.width, right.x);
+
+    world.platform.setClipboardText("untouched");
+    warning.cmdExit->click();
+    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_EQ(world.platform.clipboardText(), "untouched");
+    EXPECT_TRUE(world.platform.messages().empty());
+
+    dynamic_cast<HeadlessWindow&>(world.context.warning().window()).close();
+    EXPECT_FALSE(world.context.hasWarning()) << "the close box closes it as Close does";
+    EXPECT_FALSE(world.context.hasDesigner());
+}
+
+}  // namespace
+}  // namespace sparkwell
