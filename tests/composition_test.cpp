@@ -50,9 +50,10 @@ const Image kMask = picture(4, 4, [](int x, int y) { return inner(x, y) ? kBlack
 void start(World& w, int method, int particles = 1) {
     EngineParameters p = w.parameters();
     p.PAmount0 = Value::int16(static_cast<std::int16_t>(particles));
-    p.Opt10 = Value::int16(99);
     p.RenderMethode0 = Value::int16(static_cast<std::int16_t>(method));
     w.initialize(p);
+    // Set past the Designer's refresh, whose list has no item for an option that stands still.
+    w.state().MovementOption = 99;
     w.control.StartParticles();
 }
 

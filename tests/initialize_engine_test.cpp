@@ -248,9 +248,12 @@ TEST(InitializeEngine, FirstCallSavesTheBackgroundUnderTheRectangleWithoutTouchi
     EXPECT_FALSE(w.control.tmrInit().enabled());
     EXPECT_FALSE(w.control.tmrPreRender().enabled());
 
-    // Pictures are loaded first, the Designer's view is refreshed last: newest line on top.
+    // Pictures are loaded first, then the Designer's view and last the File Selector's, which
+    // is created by that refresh and so fills its rows twice: newest line on top.
     const std::string log = w.log();
-    EXPECT_TRUE(log.starts_with("D: New settings received\r\n")) << log;
+    EXPECT_TRUE(log.starts_with("D: Particle file info received\r\nD: Particle file info received\r\n"
+                                "D: New settings received\r\n"))
+        << log;
     EXPECT_TRUE(log.ends_with("D: Particle files loaded\r\n")) << log;
     EXPECT_TRUE(w.context.hasFileSelector());
     EXPECT_FALSE(w.context.designer().window().visible());

@@ -8,6 +8,11 @@
 namespace sparkwell {
 
 inline constexpr int kParticleCapacity = 10000;
+
+// RenderingMethode holds the decimal text of the sprites' raster operation; the numbers 0 to 4
+// (InitializeEngine, the property, the Designer's "Drawing methode:" items) select these texts.
+inline constexpr std::array<const char*, 5> kRenderingMethodeTexts = {"15597702", "6684742", "4457256", "13369376",
+                                                                      "8913094"};
 inline constexpr int kHighestParticleIndex = kParticleCapacity - 1;
 
 // One particle. X, Y and RiseSpeed are numbers that only the engine's own arithmetic writes,

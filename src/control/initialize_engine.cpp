@@ -4,17 +4,9 @@
 #include "pictures/frm_file_selector.h"
 #include "platform/platform.h"
 
-#include <array>
 #include <string>
 
 namespace sparkwell {
-namespace {
-
-// The raster operation codes selected by the numbers 0 to 4, as the decimal text stored.
-constexpr std::array<const char*, 5> kRenderingMethodeTexts = {"15597702", "6684742", "4457256", "13369376",
-                                                               "8913094"};
-
-}  // namespace
 
 void ParticleControl::InitializeEngine(const EngineParameters& p) {
     // Each step stores as it goes: a failing conversion ends the call with what came before it kept.

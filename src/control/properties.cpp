@@ -76,10 +76,6 @@ void storeLinearGravity(ParticleControl& control, const Value& text) {
     control.state().LinearGravity = text.toDouble() > 0.0;
 }
 
-// The raster operation codes chosen by the texts "0" to "4", as the decimal text stored.
-constexpr std::array<const char*, 5> kRenderingMethodeTexts = {"15597702", "6684742", "4457256", "13369376",
-                                                               "8913094"};
-
 void storeRenderingMethode(ParticleControl& control, const Value& text) {
     // Matched as text, so "03" or "3.0" choose nothing and the method stays as it was.
     static constexpr std::array<std::string_view, 5> kChoices = {"0", "1", "2", "3", "4"};

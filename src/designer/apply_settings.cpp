@@ -130,8 +130,8 @@ void frmDebug::cmdApply_Click() {
         s.ActionAfterRenderCycle = cmbAfterRenderCycle->selectedIndex() == 0 ? 0 : 1;
         s.PreRenderEnabled = number(txtPreRenderCycle).toInt16() > 0 ? 1 : 0;
         const int methode = cmbRenderMethode->selectedIndex();
-        if (methode >= 0 && methode < static_cast<int>(kDrawingMethodTexts.size()))
-            s.RenderingMethode = kDrawingMethodTexts[static_cast<std::size_t>(methode)];
+        if (methode >= 0 && methode < static_cast<int>(kRenderingMethodeTexts.size()))
+            s.RenderingMethode = kRenderingMethodeTexts[static_cast<std::size_t>(methode)];
 
         logOnTop(context, ": New settings applied");
     });

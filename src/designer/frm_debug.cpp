@@ -224,8 +224,8 @@ void frmDebug::UpdateDesignModule() {
         cmbLinGrav->setSelectedIndex(s.LinearGravity ? 1 : 0);
         cmbOpt1->setSelectedIndex(s.MovementOption);  // an option the list lacks ends the refresh here
         cmbAfterRenderCycle->setSelectedIndex(s.ActionAfterRenderCycle != 0 ? 1 : 0);
-        for (std::size_t i = 0; i < kDrawingMethodTexts.size(); ++i) {
-            if (s.RenderingMethode == kDrawingMethodTexts[i]) {
+        for (std::size_t i = 0; i < kRenderingMethodeTexts.size(); ++i) {
+            if (s.RenderingMethode == kRenderingMethodeTexts[i]) {
                 cmbRenderMethode->setSelectedIndex(static_cast<int>(i));
                 break;
             }
