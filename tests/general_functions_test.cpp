@@ -60,7 +60,7 @@ TEST(FileExists, NeverFails) {
     EXPECT_TRUE(platform.messages().empty());
 }
 
-TEST(FileNameOfPath, TakesThePieceAfterTheLastBackslash) {
+TEST(FileNameOfPath, TakesThePieceAfterTheLastBackslashOrSlash) {
     struct Case {
         const char* path;
         const char* name;
@@ -70,11 +70,13 @@ TEST(FileNameOfPath, TakesThePieceAfterTheLastBackslash) {
         {"\\spark.bmp", "spark.bmp"},
         {"\\\\server\\share\\snow flake.bmp", "snow flake.bmp"},
         {"C:\\Pics/more\\dots.v2.bmp", "dots.v2.bmp"},
-        {"C:\\Pics\\sub/spark.bmp", "sub/spark.bmp"},  // a forward slash does not separate
+        {"C:\\Pics\\sub/spark.bmp", "spark.bmp"},
+        {"/home/author/pics/spark.bmp", "spark.bmp"},
+        {"pics/", ""},
         {"spark.bmp", ""},
         {"C:\\Pics\\", ""},
         {"\\", ""},
-        {"C:/Pics/spark.bmp", ""},
+        {"C:/Pics/spark.bmp", "spark.bmp"},
         {"", ""},
     };
     HeadlessPlatform platform;

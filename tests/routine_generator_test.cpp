@@ -193,9 +193,9 @@ TEST(PictureArgument, NamesTheFileInTheExternalFolderOrZeroForAnEmptySlot) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"C:\\Game\\Pics\\spark.bmp", "GetPath(2)+\"spark.bmp\""},
         {"0", "0"},
-        {"spark.bmp", "GetPath(2)+\"\""},       // no backslash: no name
+        {"spark.bmp", "GetPath(2)+\"\""},       // no separator: no name
         {"C:\\Game\\Pics\\", "GetPath(2)+\"\""},  // ends with one: no name
-        {"/home/me/spark.bmp", "GetPath(2)+\"\""},  // only the backslash separates
+        {"/home/me/spark.bmp", "GetPath(2)+\"spark.bmp\""},  // this system's own separator
         {"", "GetPath(2)+\"\""},                 // empty is not the empty-slot marker
         {"00", "GetPath(2)+\"\""},
     };

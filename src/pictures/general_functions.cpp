@@ -19,8 +19,10 @@ std::string FileNameOfPath(Platform& platform, const std::string& path) {
     std::string name;
     runGuarded(platform, "F1", [&] {
         if (path.empty()) return;
-        // Only the backslash separates: the paths kept in the settings use it throughout.
-        const auto last = path.rfind('\\');
+        // The backslash separates, and so does this system's own separator, the forward slash:
+        // the settings hold the paths of this machine, and a name taken only after a backslash
+        // would be empty for every one of them.
+        const auto last = path.find_last_of("\\/");
         if (last == std::string::npos) return;
         name = path.substr(last + 1);
     });
