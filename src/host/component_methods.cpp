@@ -1,0 +1,67 @@
+#include "host/component_methods.h"
+
+#include "control/engine_parameters.h"
+#include "control/particle_control.h"
+
+namespace sparkwell {
+namespace {
+
+using Arguments = std::span<const Value>;
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+constexpr ComponentMethod kMethods[] = {
+    {"InitializeEngine", kInitializeParameterCount,
+     [](ParticleControl& c, Arguments a) { c.InitializeEngine(EngineParameters::fromArguments(a)); }},
+    {"StartParticles", 0, [](ParticleControl& c, Arguments) { c.StartParticles(); }},
+    {"tmrInit_Timer", 0, [](ParticleControl& c, Arguments) { c.tmrInit_Timer(); }},
+    {"UpdateFrame", 1, [](ParticleControl& c, Arguments a) { c.UpdateFrame(a[0]); }},
+    {"UpdateFrameInternal", 4, [](ParticleControl& c, Arguments a) { c.UpdateFrameInternal(a[0], a[1], a[2], a[3]); }},
+    {"ClearParticles", 0, [](ParticleControl& c, Arguments) { c.ClearParticles(); }},
+    {"StopParticles", 0, [](ParticleControl& c, Arguments) { c.StopParticles(); }},
+    {"PauseParticles", 0, [](ParticleControl& c, Arguments) { c.PauseParticles(); }},
+    {"ResumeParticles", 0, [](ParticleControl& c, Arguments) { c.ResumeParticles(); }},
+    {"HideParticles", 0, [](ParticleControl& c, Arguments) { c.HideParticles(); }},
+    {"ShowParticles", 0, [](ParticleControl& c, Arguments) { c.ShowParticles(); }},
+    {"ResizeAndReposition", 4, [](ParticleControl& c, Arguments a) { c.ResizeAndReposition(a[0], a[1], a[2], a[3]); }},
+    {"OpenDesignModule", 0, [](ParticleControl& c, Arguments) { c.OpenDesignModule(); }},
+    {"LoadPictureFiles", 0, [](ParticleControl& c, Arguments) { c.LoadPictureFiles(); }},
+    {"UserControl_Terminate", 0, [](ParticleControl& c, Arguments) { c.UserControl_Terminate(); }},
+};
+
+// The forty write-only properties as the interface spells them.
+constexpr std::string_view kPropertyNames[] = {
+    "ParticleAmount", "Width", "Height", "XPos", "YPos", "EmitterXPos", "EmitterYPos", "SpreadX", "SpreadY",
+    "ParticleSpeed", "GravityOffest", "DeathOffSet", "WindPower", "SwirlPower", "PreRenderCyclesAmount",
+    "LifeRandomness", "LifeAssurance", "RebirthDelay1", "RebirthDelay2", "RebirthDelay3", "RandomEmitXLow",
+    "RandomEmitXUp", "RandomEmitYLow", "RandomEmitYUp", "RenderCycleAmount", "MovementDelay", "LinearGravity",
+    "MovementOption", "ActionAfterRenderCycle", "RenderingMethode", "ParticleFile1", "ParticleFile2",
+    "ParticleFile3", "ParticleFile4", "MaskingFile1", "MaskingFile2", "MaskingFile3", "MaskingFile4", "HDCChange",
+    "TwinkelIntensity",
+};
+
+}  // namespace
+
+std::span<const ComponentMethod> componentMethods() { return kMethods; }
+
+const ComponentMethod* findComponentMethod(std::string_view name) {
+    for (const ComponentMethod& m : kMethods)
+        if (sameNameIgnoringCase(m.name, name)) return &m;
+    return nullptr;
+}
+
+std::string_view componentPropertySpelling(std::string_view name) {
+    for (std::string_view p : kPropertyNames)
+        if (sameNameIgnoringCase(p, name)) return p;
+    return name;
+}
+
+}  // namespace sparkwell

@@ -1,0 +1,32 @@
+#pragma once
+#include "control/value.h"
+
+#include <span>
+#include <string_view>
+
+namespace sparkwell {
+
+class ParticleControl;
+
+// The component as scripts see it.
+
+// A public method of the component as a host's script reaches it: by name, with a fixed number
+// of dynamically typed arguments.
+struct ComponentMethod {
+    std::string_view name;  // as the interface spells it
+    int arity;
+    // Calls the method; arguments must hold exactly arity values.
+    void (*invoke)(ParticleControl& control, std::span<const Value> arguments);
+};
+
+// Every method a script may call, in interface order.
+std::span<const ComponentMethod> componentMethods();
+
+// The method of that name, ignoring case, or nullptr.
+const ComponentMethod* findComponentMethod(std::string_view name);
+
+// The interface's spelling of a property name written in any case; name itself when it is no
+// property's. Scripts ignore case; ParticleControl::SetProperty takes the exact spelling.
+std::string_view componentPropertySpelling(std::string_view name);
+
+}  // namespace sparkwell
