@@ -192,8 +192,15 @@ TEST_F(PropertiesTest, EveryPropertyReportsUnderItsOwnRoutine) {
     }
 }
 
+TEST_F(PropertiesTest, NamesAreMatchedIgnoringCaseAndNotifiedInTheirOwnSpelling) {
+    EXPECT_TRUE(ParticleControl::IsProperty("height"));
+    EXPECT_TRUE(set("hEIGHT", Value("40")));
+    EXPECT_EQ(w.state().Height, 40);
+    EXPECT_EQ(notified, std::vector<std::string>{"Height"});
+}
+
 TEST_F(PropertiesTest, NamesOutsideTheFortyAreRefusedWithoutEffect) {
-    for (const char* name : {"HostDC", "PictureCount", "CommandCode", "height", "", "ParticleFile5"}) {
+    for (const char* name : {"HostDC", "PictureCount", "CommandCode", "", "ParticleFile5", "Heigh"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ParticleControl::IsProperty(name));
         EXPECT_FALSE(set(name, Value("1")));

@@ -42,8 +42,8 @@ public:
     void FormTimer_Timer();  // the command relay's tick
 
     // --- the forty write-only properties, by name ("SpreadY", "HDCChange", ...) ---
-    // Each takes its value as text. Returns false, doing nothing, for a name that is not one
-    // of them.
+    // Each takes its value as text. Names are matched ignoring case, as the host's scripts
+    // write them. Returns false, doing nothing, for a name that is not one of them.
     bool SetProperty(const std::string& name, const Value& value);
     static bool IsProperty(const std::string& name);
     // The container's property-change notification, with the property's name.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -130,9 +131,17 @@ constexpr std::array<PropertyRow, 40> kProperties = {{
     {"TwinkelIntensity", "A65", false, store16<&EngineState::TwinkelIntensity>},
 }};
 
+// The host's scripts write names in any case, as its language ignores case.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
 const PropertyRow* findProperty(std::string_view name) {
     for (const PropertyRow& row : kProperties)
-        if (row.name == name) return &row;
+        if (sameNameIgnoringCase(row.name, name)) return &row;
     return nullptr;
 }
 

@@ -37,17 +37,6 @@ constexpr ComponentMethod kMethods[] = {
     {"UserControl_Terminate", 0, [](ParticleControl& c, Arguments) { c.UserControl_Terminate(); }},
 };
 
-// The forty write-only properties as the interface spells them.
-constexpr std::string_view kPropertyNames[] = {
-    "ParticleAmount", "Width", "Height", "XPos", "YPos", "EmitterXPos", "EmitterYPos", "SpreadX", "SpreadY",
-    "ParticleSpeed", "GravityOffest", "DeathOffSet", "WindPower", "SwirlPower", "PreRenderCyclesAmount",
-    "LifeRandomness", "LifeAssurance", "RebirthDelay1", "RebirthDelay2", "RebirthDelay3", "RandomEmitXLow",
-    "RandomEmitXUp", "RandomEmitYLow", "RandomEmitYUp", "RenderCycleAmount", "MovementDelay", "LinearGravity",
-    "MovementOption", "ActionAfterRenderCycle", "RenderingMethode", "ParticleFile1", "ParticleFile2",
-    "ParticleFile3", "ParticleFile4", "MaskingFile1", "MaskingFile2", "MaskingFile3", "MaskingFile4", "HDCChange",
-    "TwinkelIntensity",
-};
-
 }  // namespace
 
 std::span<const ComponentMethod> componentMethods() { return kMethods; }
@@ -58,10 +47,5 @@ const ComponentMethod* findComponentMethod(std::string_view name) {
     return nullptr;
 }
 
-std::string_view componentPropertySpelling(std::string_view name) {
-    for (std::string_view p : kPropertyNames)
-        if (sameNameIgnoringCase(p, name)) return p;
-    return name;
-}
 
 }  // namespace sparkwell

@@ -25,8 +25,4 @@ std::span<const ComponentMethod> componentMethods();
 // The method of that name, ignoring case, or nullptr.
 const ComponentMethod* findComponentMethod(std::string_view name);
 
-// The interface's spelling of a property name written in any case; name itself when it is no
-// property's. Scripts ignore case; ParticleControl::SetProperty takes the exact spelling.
-std::string_view componentPropertySpelling(std::string_view name);
-
 }  // namespace sparkwell

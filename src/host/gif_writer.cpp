@@ -4,6 +4,9 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -58,8 +61,15 @@ void AnimatedGifWriter::writeHeld(std::int64_t untilMs) {
     if (!encoder_) {
         encoder_ = std::make_unique<Encoder>();
         int error = 0;
-        encoder_->file = EGifOpenFileName(temporaryPath_.c_str(), false, &error);
-        if (encoder_->file == nullptr) throw Failure(gifError(path_, error));
+        // Opened here rather than by the library, so the file gets the usual permissions.
+        const int handle = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (handle < 0) throw Failure("Cannot write the GIF file " + path_);
+        encoder_->file = EGifOpenFileHandle(handle, &error);
+        if (encoder_->file == nullptr) {
+            ::close(handle);
+            std::remove(temporaryPath_.c_str());
+            throw Failure(gifError(path_, error));
+        }
         encoder_->width = image.width;
         encoder_->height = image.height;
         EGifSetGifVersion(encoder_->file, true);

@@ -139,7 +139,7 @@ void ScriptRunner::execute(const Statement& s) {
     }
     case Statement::Kind::Assign: {
         checkComponent(s);
-        const std::string name(componentPropertySpelling(s.member));
+        const std::string& name = s.member;
         if (!ParticleControl::IsProperty(name)) fault(s.memberPosition, "unknown property '" + s.member + "'");
         const Value value = valueOf(s.value);
         if (!control_.SetProperty(name, value)) fault(s.memberPosition, "unknown property '" + s.member + "'");

@@ -1,0 +1,379 @@
+#include "host/command_line.h"
+
+#include "control/failure.h"
+#include "designer/frm_debug.h"
+#include "designer/frm_warning.h"
+#include "host/gif_writer.h"
+#include "host/scene_session.h"
+#include "host/script_parser.h"
+#include "host/script_runner.h"
+#include "platform/imageio/image_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#ifndef SPARKWELL_ASSETS
+#define SPARKWELL_ASSETS "assets"
+#endif
+
+namespace sparkwell {
+namespace fs = std::filesystem;
+
+std::string builtInAssetsFolder() {
+    if (const char* folder = std::getenv("SPARKWELL_ASSETS"); folder != nullptr && *folder != '\0') return folder;
+    return SPARKWELL_ASSETS;
+}
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: sparkwell run [SCRIPT] [options]      run a scene script on the headless host\n"
+    "       sparkwell routine [SCRIPT] [options]  print the Designer's initialisation routine for it\n"
+    "       sparkwell routine --opening           print the routine that opens the Designer\n"
+    "       sparkwell demo [options]              run the built-in snow scene (run without SCRIPT)\n"
+    "\n"
+    "SCRIPT is a scene script; without one the built-in demo scene (snow) runs.\n"
+    "\n"
+    "options:\n"
+    "  --duration MS      virtual milliseconds to let pass after the script (default 3000; routine: 0)\n"
+    "  --background FILE  the host's background picture (default: the built-in 640 x 480 one)\n"
+    "  --size WxH         a plain black background of that size instead\n"
+    "  --assets DIR       the folder GetPath(n) gives (default: the script's folder)\n"
+    "  --seed N           seed of the engine's random generator (default 1)\n"
+    "  --frames DIR       write the host surface after every redraw as DIR/frame-00001.png, ...\n"
+    "  --gif FILE         write the same frames as one animated GIF\n"
+    "  --state FILE       write the final state as JSON (- for standard output)\n"
+    "  --log              print the event log at the end\n"
+    "  --help             show this text\n"
+    "\n"
+    "examples:\n"
+    "  sparkwell run --gif out/snow.gif\n"
+    "  sparkwell run assets/demo/sparks.scene --duration 5000 --frames out/sparks\n"
+    "  sparkwell run my.scene --background scene.png --state - --log\n"
+    "  sparkwell routine assets/demo/ring.scene > ring-routine.txt\n"
+    "\n"
+    "Message boxes are printed to standard error as [STYLE] TITLE: TEXT and answered OK.\n";
+
+struct Options {
+    std::string command;
+    std::string script;  // empty: the built-in demo scene
+    bool opening = false;
+    std::optional<std::int64_t> durationMs;
+    std::optional<std::string> background;
+    std::optional<std::pair<int, int>> size;
+    std::optional<std::string> assets;
+    std::uint64_t seed = 1;
+    std::optional<std::string> framesFolder;
+    std::optional<std::string> gifPath;
+    std::optional<std::string> statePath;
+    bool printLog = false;
+    bool help = false;
+};
+
+// Bad input: one line saying what and where; the command writes nothing.
+struct UsageError {
+    std::string message;
+};
+
+bool parseWhole(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty() || text.size() > 19) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || v < low || v > high || !(text[0] >= '0' && text[0] <= '9')) return false;
+    out = v;
+    return true;
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    if (args.empty()) throw UsageError{"no command given (try sparkwell --help)"};
+    o.command = args[0];
+    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+        o.help = true;
+        return o;
+    }
+    if (o.command != "run" && o.command != "routine" && o.command != "demo")
+        throw UsageError{"unknown command '" + o.command + "' (try sparkwell --help)"};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError{std::string(a) + " needs " + what};
+            return args[++i];
+        };
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--duration") {
+            if (!parseWhole(value("a number of milliseconds"), 0, 86'400'000, n))
+                throw UsageError{"--duration needs a whole number of milliseconds from 0 to 86400000, not '" + args[i] + "'"};
+            o.durationMs = n;
+        } else if (a == "--background") {
+            o.background = value("a picture file");
+        } else if (a == "--size") {
+            const std::string& s = value("a size such as 640x480");
+            const auto x = s.find_first_of("xX");
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWhole(s.substr(0, x), 1, 8192, w) || !parseWhole(s.substr(x + 1), 1, 8192, h))
+                throw UsageError{"--size needs WxH with each side from 1 to 8192, not '" + s + "'"};
+            o.size = std::make_pair(static_cast<int>(w), static_cast<int>(h));
+        } else if (a == "--assets") {
+            o.assets = value("a folder");
+        } else if (a == "--seed") {
+            if (!parseWhole(value("a number"), 0, (1LL << 62), n))
+                throw UsageError{"--seed needs a whole number from 0 to 2^62, not '" + args[i] + "'"};
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--frames") {
+            o.framesFolder = value("a folder");
+        } else if (a == "--gif") {
+            o.gifPath = value("a file");
+        } else if (a == "--state") {
+            o.statePath = value("a file or -");
+        } else if (a == "--log") {
+            o.printLog = true;
+        } else if (a == "--opening" && o.command == "routine") {
+            o.opening = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            throw UsageError{"unknown option '" + a + "' (try sparkwell --help)"};
+        } else if (o.script.empty() && o.command != "demo") {
+            o.script = a;
+        } else {
+            throw UsageError{"unexpected argument '" + a + "'"};
+        }
+    }
+    if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
+    return o;
+}
+
+std::string readScript(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw UsageError{path + ": no such script file"};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) throw UsageError{path + ": cannot read the script"};
+    return text.str();
+}
+
+// Line breaks written as \n, so that every message box is one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Writes text to path through a temporary file, so a failed write leaves no half file.
+void writeFileAtomically(const std::string& path, const std::string& text) {
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file) {
+            std::remove(partial.c_str());
+            throw Failure("cannot write " + path);
+        }
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
+        throw Failure("cannot write " + path);
+    }
+}
+
+// A folder that can hold a new file: its parent exists.
+void checkWritableTarget(const std::string& path, const char* option) {
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        throw UsageError{std::string(option) + " " + path + ": the folder " + parent.string() + " does not exist"};
+    if (fs::is_directory(path, ec)) throw UsageError{std::string(option) + " " + path + ": is a folder"};
+}
+
+struct Prepared {
+    std::string scriptName;
+    Script script;
+    Image background;
+    std::string assets;
+};
+
+Prepared prepare(const Options& o) {
+    Prepared p;
+    const std::string scriptPath = o.script.empty() ? builtInAssetsFolder() + "/demo/snow.scene" : o.script;
+    p.scriptName = scriptPath;
+    const std::string source = readScript(scriptPath);
+    ParseResult parsed = parseScript(source);
+    if (!parsed.ok()) {
+        throw UsageError{scriptPath + ":" + std::to_string(parsed.error->line) + ":" +
+                         std::to_string(parsed.error->column) + ": " + parsed.error->message};
+    }
+    p.script = std::move(parsed.script);
+    if (o.size) {
+        p.background = Image{o.size->first, o.size->second,
+                             std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * o.size->second, 0)};
+    } else {
+        const std::string path = o.background ? *o.background : builtInAssetsFolder() + "/demo/background.png";
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) throw UsageError{path + ": no such picture file"};
+        try {
+            p.background = readPictureFile(path);
+        } catch (const Failure& f) {
+            throw UsageError{f.what()};
+        }
+    }
+    if (o.assets) {
+        std::error_code ec;
+        if (!fs::is_directory(*o.assets, ec)) throw UsageError{"--assets " + *o.assets + ": no such folder"};
+        p.assets = *o.assets;
+    } else {
+        const fs::path folder = fs::path(scriptPath).parent_path();
+        p.assets = folder.empty() ? "." : folder.string();
+    }
+    if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
+    if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
+    if (o.framesFolder) {
+        std::error_code ec;
+        fs::create_directories(*o.framesFolder, ec);
+        if (ec || !fs::is_directory(*o.framesFolder, ec))
+            throw UsageError{"--frames " + *o.framesFolder + ": cannot create the folder"};
+    }
+    return p;
+}
+
+// Lets ms of virtual time pass in steps, showing how far it got when err is a terminal.
+void letTimePass(SceneSession& session, std::int64_t ms, std::ostream& err, bool showProgress) {
+    constexpr std::int64_t kStep = 250;
+    const std::int64_t start = session.platform.now();
+    for (std::int64_t done = 0; done < ms;) {
+        const std::int64_t step = std::min(kStep, ms - done);
+        session.platform.advance(step);
+        done += step;
+        if (showProgress) err << "\r" << (start + done) << " / " << (start + ms) << " ms" << std::flush;
+    }
+    if (showProgress && ms > 0) err << "\r\033[K" << std::flush;
+}
+
+int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    Prepared p = prepare(o);
+    SceneSession session(std::move(p.background), o.seed);
+    session.platform.onMessage([&err](const RecordedMessage& m) {
+        err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+    });
+
+    int frames = 0;
+    std::unique_ptr<AnimatedGifWriter> gif;
+    if (o.gifPath) gif = std::make_unique<AnimatedGifWriter>(*o.gifPath);
+    std::optional<std::string> outputFailure;
+    session.host.onRedraw([&](const Rect&) {
+        if (outputFailure) return;
+        ++frames;
+        try {
+            const Image image = session.host.surface().image();
+            if (o.framesFolder) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%05d.png", frames);
+                writePngFile(image, (fs::path(*o.framesFolder) / name).string());
+            }
+            if (gif) gif->addFrame(image, session.platform.now());
+        } catch (const std::exception& e) {
+            outputFailure = e.what();
+        }
+    });
+
+    ScriptRunner runner(session.control, session.host, session.platform, p.assets);
+    int exitCode = 0;
+    if (auto error = runner.run(p.script)) {
+        err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
+        exitCode = 1;
+    } else {
+        letTimePass(session, o.durationMs.value_or(3000), err, errIsTerminal);
+    }
+
+    try {
+        if (outputFailure) throw Failure(*outputFailure);
+        if (gif) {
+            if (frames == 0) throw Failure("--gif " + *o.gifPath + ": no frame was presented, nothing to write");
+            gif->finish(session.platform.now());
+        }
+        if (o.statePath) {
+            const std::string json = session.stateJson();
+            if (*o.statePath == "-") out << json;
+            else writeFileAtomically(*o.statePath, json);
+        }
+    } catch (const std::exception& e) {
+        err << "sparkwell: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.printLog && session.context.hasDesigner()) out << session.context.designer().txtStatic->text() << "\n";
+    return exitCode;
+}
+
+int routineCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.opening) {
+        // The warning window's routine needs no scene: a bare component shows it.
+        SceneSession session(Image{1, 1, {0}}, o.seed);
+        session.platform.onMessage([](const RecordedMessage&) {});
+        session.context.warning().cmdCreateRoutine->click();
+        out << session.platform.clipboardText();
+        return 0;
+    }
+    Prepared p = prepare(o);
+    SceneSession session(std::move(p.background), o.seed);
+    session.platform.onMessage([&err](const RecordedMessage& m) {
+        err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+    });
+    ScriptRunner runner(session.control, session.host, session.platform, p.assets);
+    if (auto error = runner.run(p.script)) {
+        err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
+        return 1;
+    }
+    letTimePass(session, o.durationMs.value_or(0), err, false);
+    session.control.OpenDesignModule();
+    if (!session.context.hasDesigner() || !session.context.designer().window().visible()) {
+        err << "sparkwell: " << p.scriptName
+            << ": the script does not initialise the engine on the background, so the Designer cannot open "
+               "(sparkwell routine --opening prints the routine that does)\n";
+        return 1;
+    }
+    session.context.designer().cmdMakeSLRoutine->click();
+    const std::string routine = session.platform.clipboardText();
+    if (routine.empty()) {
+        err << "sparkwell: the Designer did not create the routine (see the message above)\n";
+        return 1;
+    }
+    out << routine;
+    return 0;
+}
+
+}  // namespace
+
+int commandLineMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool errIsTerminal) {
+    try {
+        const Options o = parseOptions(arguments);
+        if (o.help) {
+            out << kHelp;
+            return 0;
+        }
+        if (o.command == "routine") return routineCommand(o, out, err);
+        return runCommand(o, out, err, errIsTerminal);
+    } catch (const UsageError& e) {
+        err << "sparkwell: " << e.message << "\n";
+        return 2;
+    }
+}
+
+}  // namespace sparkwell

@@ -1,0 +1,30 @@
+#pragma once
+#include "control/engine_context.h"
+#include "control/particle_control.h"
+#include "host/host_surface.h"
+#include "host/state_json.h"
+#include "platform/headless/headless_platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sparkwell {
+
+// One host application stand-in for one run: the headless platform with the real picture
+// loader, the engine context seeded for a reproducible run, the host surface holding the
+// background, and one component whose events are recorded as the host receives them.
+class SceneSession {
+public:
+    SceneSession(Image background, std::uint64_t seed);
+
+    HeadlessPlatform platform;
+    EngineContext context;
+    HostSurface host;
+    ParticleControl control;
+    std::vector<RecordedEvent> events;
+
+    std::string stateJson() { return engineStateJson(control, platform, events); }
+};
+
+}  // namespace sparkwell
