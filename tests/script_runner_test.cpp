@@ -1,5 +1,6 @@
 #include "host/script_runner.h"
 
+#include "control/failure.h"
 #include "host/script_parser.h"
 #include "support/world.h"
 
@@ -121,6 +122,35 @@ TEST_F(ScriptRunnerTest, WaitLetsVirtualTimePassBeforeTheNextStatement) {
     EXPECT_EQ(w.platform.now(), 100);
     EXPECT_EQ(w.cyclesRendered.size(), 3u) << "one CyclesRendered a cycle";
     EXPECT_FALSE(w.control.tmrInit().enabled());
+}
+
+TEST_F(ScriptRunnerTest, WaitHandsItsMillisecondsToTheHostsWayOfLettingTimePass) {
+    std::vector<std::int32_t> waits;
+    ScriptRunner desktop(w.control, w.host, w.platform, [&](std::int32_t ms) { waits.push_back(ms); },
+                         assets.path().string());
+    const ParseResult parsed = parseScript("Wait 40\n" + O + "StopParticles\nWait 2.5");
+    ASSERT_TRUE(parsed.ok());
+
+    EXPECT_FALSE(desktop.run(parsed.script).has_value());
+
+    EXPECT_EQ(waits, (std::vector<std::int32_t>{40, 2}));
+    EXPECT_EQ(w.platform.now(), 0) << "the host's clock, not the virtual one";
+}
+
+TEST_F(ScriptRunnerTest, AHostThatGivesUpDuringAWaitStopsTheScriptThere) {
+    ScriptRunner desktop(
+        w.control, w.host, w.platform, [](std::int32_t) { throw Failure("the host left the scene"); },
+        assets.path().string());
+    const ParseResult parsed = parseScript(O + "ShowParticles\n  Wait 10\n" + O + "HideParticles");
+    ASSERT_TRUE(parsed.ok());
+
+    const auto error = desktop.run(parsed.script);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, 2);
+    EXPECT_EQ(error->column, 3);
+    EXPECT_EQ(error->message, "the host left the scene");
+    EXPECT_TRUE(w.control.ParticlesVisible) << "the statement after the Wait ran";
 }
 
 TEST_F(ScriptRunnerTest, WaitTakesAnyNumberAsWholeMilliseconds) {

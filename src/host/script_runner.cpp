@@ -38,16 +38,22 @@ Value plus(const Value& a, const Value& b) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(ParticleControl& control, HostSurface& host, HeadlessPlatform& platform,
+ScriptRunner::ScriptRunner(ParticleControl& control, HostSurface& host, Platform& platform, LetTimePass letTimePass,
                            std::string assetsFolder, std::string componentName)
     : control_(control),
       host_(host),
       platform_(platform),
+      letTimePass_(std::move(letTimePass)),
       assetsFolder_(std::move(assetsFolder)),
       componentName_(std::move(componentName)) {
     if (assetsFolder_.empty()) assetsFolder_ = ".";
     if (assetsFolder_.back() != '/') assetsFolder_ += '/';
 }
+
+ScriptRunner::ScriptRunner(ParticleControl& control, HostSurface& host, HeadlessPlatform& platform,
+                           std::string assetsFolder, std::string componentName)
+    : ScriptRunner(control, host, platform, [&platform](std::int32_t ms) { platform.advance(ms); },
+                   std::move(assetsFolder), std::move(componentName)) {}
 
 std::optional<RuntimeError> ScriptRunner::run(const Script& script) {
     for (const Statement& s : script.statements) {
@@ -119,7 +125,12 @@ void ScriptRunner::execute(const Statement& s) {
             fault(s.value.position, std::string(f.what()) + ": Wait " + shown(ms));
         }
         if (whole < 0) fault(s.value.position, "Wait cannot go back in time: " + shown(ms) + " ms");
-        platform_.advance(whole);
+        if (!letTimePass_) fault(s.position, "Wait: time cannot pass on this host");
+        try {
+            letTimePass_(whole);
+        } catch (const Failure& f) {
+            fault(s.position, f.what());
+        }
         return;
     }
     case Statement::Kind::Call: {

@@ -2,6 +2,8 @@
 #include "control/value.h"
 #include "host/script_ast.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,6 +12,7 @@ namespace sparkwell {
 class HeadlessPlatform;
 class HostSurface;
 class ParticleControl;
+class Platform;
 
 // Why a script stopped: where the failing part stands (the argument, operator or name at
 // fault, or the statement) and what went wrong.
@@ -19,14 +22,23 @@ struct RuntimeError {
     std::string message;
 };
 
-// Runs parsed scene scripts against one component on the headless host. Statements run in
-// order; the first failure stops the script, and what ran before it stays done.
+// Runs parsed scene scripts against one component on a host. Statements run in order; the
+// first failure stops the script, and what ran before it stays done.
 class ScriptRunner {
 public:
+    // Lets ms milliseconds pass on the host's clock, running the timers due meanwhile. A
+    // Failure it throws stops the script at the Wait (how a host abandons a script).
+    using LetTimePass = std::function<void(std::int32_t ms)>;
+
     // assetsFolder is what GetPath gives (with a '/' added); componentName is the only name
     // Component(...) finds.
+    ScriptRunner(ParticleControl& control, HostSurface& host, Platform& platform, LetTimePass letTimePass,
+                 std::string assetsFolder, std::string componentName = "Sparkwell");
+    // On the headless host, Wait lets virtual time pass.
     ScriptRunner(ParticleControl& control, HostSurface& host, HeadlessPlatform& platform, std::string assetsFolder,
                  std::string componentName = "Sparkwell");
+
+    Platform& platform() { return platform_; }
 
     std::optional<RuntimeError> run(const Script& script);
 
@@ -40,7 +52,8 @@ private:
 
     ParticleControl& control_;
     HostSurface& host_;
-    HeadlessPlatform& platform_;
+    Platform& platform_;
+    LetTimePass letTimePass_;
     std::string assetsFolder_;
     std::string componentName_;
 };
