@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace sparkwell {
 
@@ -35,6 +37,9 @@ public:
     void onMessage(std::function<void(int style, const std::string& title, const std::string& text)> listener) {
         messageListener_ = std::move(listener);
     }
+    // Fixes the date-time text that heads the event-log lines (tests compare whole logs);
+    // nothing goes back to the clock.
+    void setDateTimeText(std::optional<std::string> text) { fixedDateTime_ = std::move(text); }
 
 private:
     std::unique_ptr<PictureLoader> loader_;
@@ -42,6 +47,8 @@ private:
     std::function<void(int, const std::string&, const std::string&)> messageListener_;
     std::uint32_t yieldsSinceCheck_ = 0;
     std::int64_t lastPumpNs_ = 0;
+    char decimalSeparator_ = '.';
+    std::optional<std::string> fixedDateTime_;
 };
 
 }  // namespace sparkwell
