@@ -108,6 +108,21 @@ TEST(DesignerButtons, ExitUnloadsTheFileSelectorAndTheDesignerWhichComesBackFres
         EXPECT_EQ(list->selectedIndex(), -1) << list->name();
 }
 
+TEST(DesignerButtons, TheCloseBoxUnloadsTheDesignerAndLeavesTheFileSelectorOpen) {
+    World w;
+    initialized(w);
+    w.context.designer().window().show();
+    press(w, "cmdSelectFile");
+    auto* window = dynamic_cast<HeadlessWindow*>(&w.context.designer().window());
+    ASSERT_NE(window, nullptr);
+
+    window->close();
+
+    EXPECT_FALSE(w.context.hasDesigner());
+    EXPECT_TRUE(w.context.hasFileSelector());
+    EXPECT_TRUE(w.messageTexts().empty());
+}
+
 TEST(DesignerButtons, ExitWithoutTheFileSelectorDoesNotLoadIt) {
     World w;  // not initialised: nothing has touched the File Selector
     ASSERT_FALSE(w.context.hasFileSelector());

@@ -12,12 +12,12 @@ namespace sparkwell {
 namespace {
 
 // Layout, in pixels at 96 dpi: the log and the parameters on the left, the buttons on the right.
-constexpr int kClientWidth = 836;
+constexpr int kClientWidth = 896;
 constexpr int kClientHeight = 592;
-constexpr int kColumnWidth = 216;
+constexpr int kColumnWidth = 236;
 constexpr int kRowHeight = 26;
-constexpr int kCaptionWidth = 142;
-constexpr int kFieldWidth = 66;
+constexpr int kCaptionWidth = 166;
+constexpr int kFieldWidth = 62;
 
 // Lays out one column of the "Parameters " frame, top to bottom: headings, captioned fields and
 // the odd button, each on its own row.
@@ -67,11 +67,11 @@ private:
 void addControls(frmDebug& f, Window& w) {
     w.setClientSize(kClientWidth, kClientHeight);
 
-    f.fraRuntime = &w.addFrame("fraRuntime", "Runtime Monitor ", nullptr, Place{8, 8, 660, 150});
-    f.txtRunTime = &w.addTextBox("txtRunTime", false, f.fraRuntime, Place{8, 20, 644, 21});
-    f.txtStatic = &w.addTextBox("txtStatic", true, f.fraRuntime, Place{8, 46, 644, 96});
+    f.fraRuntime = &w.addFrame("fraRuntime", "Runtime Monitor ", nullptr, Place{8, 8, 720, 150});
+    f.txtRunTime = &w.addTextBox("txtRunTime", false, f.fraRuntime, Place{8, 20, 704, 21});
+    f.txtStatic = &w.addTextBox("txtStatic", true, f.fraRuntime, Place{8, 46, 704, 96});
 
-    f.fraParameters = &w.addFrame("fraParameters", "Parameters ", nullptr, Place{8, 164, 660, 420});
+    f.fraParameters = &w.addFrame("fraParameters", "Parameters ", nullptr, Place{8, 164, 720, 420});
 
     Column one(w, f.fraParameters, 0);
     one.heading("lblSizeHeading", "Component Size and Position");
@@ -120,7 +120,7 @@ void addControls(frmDebug& f, Window& w) {
         three.text("lblPreRenderCycle", "Amount of prerendercycles:", "txtPreRenderCycle", &f.lblPreRenderCycle);
     f.cmbRenderMethode = three.list("lblRenderMethode", "Drawing methode:", "cmbRenderMethode");
 
-    f.fraControls = &w.addFrame("fraControls", "Controls", nullptr, Place{676, 8, 152, 576});
+    f.fraControls = &w.addFrame("fraControls", "Controls", nullptr, Place{736, 8, 152, 576});
     int buttonY = 20;
     auto button = [&](const std::string& name, const std::string& caption) {
         Button* made = &w.addButton(name, caption, f.fraControls, Place{12, buttonY, 128, 30});
@@ -172,6 +172,9 @@ frmDebug::frmDebug(EngineContext& context)
         AdjustControls();
         LogMovementOption();
     });
+    // The close box unloads the window as closing a window does; its log goes with it. Unlike
+    // "Exit" it leaves the File Selector open.
+    window_->onCloseRequest([owner = &context_] { owner->unloadDesigner(); });
 
     cmdApply->onClick([this] { cmdApply_Click(); });
     cmdMakeSLRoutine->onClick([this] { cmdMakeSLRoutine_Click(); });

@@ -319,13 +319,16 @@ TEST_F(QtDesignerTest, ExitUnloadsTheFileSelectorAndTheDesigner) {
 }
 
 // The Designer asks nothing of its close box: closing it only hides it, log and all.
-TEST_F(QtDesignerTest, CloseBoxHidesTheDesignerUntilItIsOpenedAgain) {
+TEST_F(QtDesignerTest, CloseBoxUnloadsTheDesignerAndOpeningItAgainLoadsAFreshOne) {
     real(window()).close();
-    ASSERT_TRUE(world.context.hasDesigner());
-    EXPECT_FALSE(window().visible());
-    EXPECT_EQ(world.log(), kOpenedLog);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(world.context.hasDesigner());
     world.control.OpenDesignModule();
+    ASSERT_TRUE(world.context.hasDesigner());
     EXPECT_TRUE(real(window()).isVisible());
+    // A fresh window selects the option anew, so its line follows the refresh's.
+    EXPECT_EQ(world.log(), std::string(kOpenedLog) +
+                               "D: Option 13: Static display of particles with amplification, wind and twirl\r\n");
 }
 
 TEST_F(QtDesignerTest, ARefreshTheListCannotShowEndsWithTheUnexpectedErrorReport) {
