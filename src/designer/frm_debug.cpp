@@ -16,8 +16,8 @@ constexpr int kClientWidth = 896;
 constexpr int kClientHeight = 592;
 constexpr int kColumnWidth = 236;
 constexpr int kRowHeight = 26;
-constexpr int kCaptionWidth = 166;
-constexpr int kFieldWidth = 62;
+constexpr int kCaptionWidth = 160;
+constexpr int kFieldWidth = 70;
 
 // Lays out one column of the "Parameters " frame, top to bottom: headings, captioned fields and
 // the odd button, each on its own row.
