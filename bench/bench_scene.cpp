@@ -28,8 +28,7 @@ Image flakeMask() {
     return image;
 }
 
-BenchScene::BenchScene(int particles)
-    : context(platform, 1), host(platform, solidImage(kSceneWidth, kSceneHeight, 0x00203050)), control(context) {
+EngineParameters benchSceneParameters(const HostSurface& host, int particles) {
     EngineParameters p;
     p.HDCC = Value::int32(host.hDC());
     p.hWnd0 = Value::int32(host.hWnd());
@@ -56,7 +55,12 @@ BenchScene::BenchScene(int particles)
     p.RenderMethode0 = Value::int16(0);  // OR
     p.LinGrav0 = Value::int16(1);
     p.RndEmitXLow0 = p.RndEmitXUp0 = p.RndEmitYLow0 = p.RndEmitYUp0 = Value::int16(0);
-    control.InitializeEngine(p);
+    return p;
+}
+
+BenchScene::BenchScene(int particles)
+    : context(platform, 1), host(platform, solidImage(kSceneWidth, kSceneHeight, 0x00203050)), control(context) {
+    control.InitializeEngine(benchSceneParameters(host, particles));
     // The slots as a picture load leaves them.
     control.picPart[0].loadPicture(flakeSprite());
     control.picMask[0].loadPicture(flakeMask());

@@ -19,6 +19,9 @@ Image solidImage(int width, int height, Pixel colour);
 Image flakeSprite();
 Image flakeMask();
 
+// The scene's InitializeEngine arguments on host: 640 x 480 snow, no picture files.
+EngineParameters benchSceneParameters(const HostSurface& host, int particles);
+
 struct BenchScene {
     explicit BenchScene(int particles);
     HeadlessPlatform platform;

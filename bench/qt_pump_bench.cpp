@@ -62,35 +62,9 @@ BENCHMARK(BM_QtProcessEventsEveryYield)->Arg(20000)->Unit(benchmark::kMicrosecon
 struct QtScene {
     explicit QtScene(int particles)
         : context(platform, 1), host(platform, solidImage(kSceneWidth, kSceneHeight, 0x00203050)), control(context) {
-        EngineParameters p;
-        p.HDCC = Value::int32(host.hDC());
-        p.hWnd0 = Value::int32(host.hWnd());
-        p.Width0 = Value::int16(kSceneWidth);
-        p.Height0 = Value::int16(kSceneHeight);
-        p.X0 = p.Y0 = Value::int16(0);
-        p.EmitX0 = Value::int16(320);
-        p.EmitY0 = Value::int16(0);
-        p.PAmount0 = Value::int16(static_cast<std::int16_t>(particles));
-        p.Pspeed0 = Value::int16(1);
-        p.GOffset0 = p.DOffset0 = p.Twinkle0 = Value::int16(0);
-        p.XSpread0 = p.YSpread0 = Value::int16(1);
-        p.Opt10 = Value::int16(5);
-        p.Wind0 = Value::int16(0);
-        p.Swirl0 = Value::int16(2);
-        p.Part10 = p.Part20 = p.Part30 = Value::int16(0);
-        p.LifeRnd0 = Value::int16(200);
-        p.LifeAss0 = Value::int16(100);
-        p.RefreshRate0 = Value::int16(10);
-        p.PFile10 = p.PFile20 = p.PFile30 = p.PFile40 = Value("0");
-        p.MaskFile10 = p.MaskFile20 = p.MaskFile30 = p.MaskFile40 = Value("0");
-        p.PreRenderCycle0 = Value::int16(1);
-        p.RenderCycle0 = p.AfterRenderCycle0 = Value::int16(0);
-        p.RenderMethode0 = Value::int16(0);
-        p.LinGrav0 = Value::int16(1);
-        p.RndEmitXLow0 = p.RndEmitXUp0 = p.RndEmitYLow0 = p.RndEmitYUp0 = Value::int16(0);
         platform.setMessageBoxesAnswerAtOnce(true);
         platform.onMessage([this](int, const std::string&, const std::string&) { ++messages; });
-        control.InitializeEngine(p);
+        control.InitializeEngine(benchSceneParameters(host, particles));
         control.picPart[0].loadPicture(flakeSprite());
         control.picMask[0].loadPicture(flakeMask());
         context.state().PictureCount = 1;

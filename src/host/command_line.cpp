@@ -3,6 +3,7 @@
 #include "control/failure.h"
 #include "designer/frm_debug.h"
 #include "designer/frm_warning.h"
+#include "host/file_output.h"
 #include "host/gif_writer.h"
 #include "host/scene_session.h"
 #include "host/script_parser.h"
@@ -176,24 +177,6 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// Writes text to path through a temporary file, so a failed write leaves no half file.
-void writeFileAtomically(const std::string& path, const std::string& text) {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            std::remove(partial.c_str());
-            throw Failure("cannot write " + path);
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw Failure("cannot write " + path);
-    }
-}
-
 // A folder that can hold a new file: its parent exists.
 void checkWritableTarget(const std::string& path, const char* option) {
     std::error_code ec;
@@ -311,7 +294,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
         if (o.statePath) {
             const std::string json = session.stateJson();
             if (*o.statePath == "-") out << json;
-            else writeFileAtomically(*o.statePath, json);
+            else if (!writeFileAtomically(*o.statePath, json)) throw Failure("cannot write " + *o.statePath);
         }
     } catch (const std::exception& e) {
         err << "sparkwell: " << e.what() << "\n";

@@ -3,6 +3,7 @@
 #include "control/failure.h"
 #include "designer/frm_debug.h"
 #include "host/command_line.h"
+#include "host/file_output.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "pictures/general_functions.h"
@@ -34,25 +35,6 @@ namespace {
 
 constexpr const char* kSceneFilter = "Scene scripts (*.scene *.vbs *.txt);;All files (*)";
 constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg *.jpeg *.ico *.cur);;All files (*)";
-
-// Writes text to path through a temporary file, so a failed write leaves no half file.
-bool writeWholeFile(const std::string& path, const std::string& text) {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            std::remove(partial.c_str());
-            return false;
-        }
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
-}
 
 QString fileName(const std::string& path) { return QString::fromStdString(fs::path(path).filename().string()); }
 
@@ -370,7 +352,7 @@ bool StudioWindow::saveRoutineAs(const std::string& path) {
         report("Routine not saved", "The Designer did not create the routine; its event log says why.");
         return false;
     }
-    if (!writeWholeFile(path, routine)) {
+    if (!writeFileAtomically(path, routine)) {
         report("Routine not saved", path + ": cannot write the file");
         return false;
     }

@@ -15,36 +15,21 @@ void raise(const std::function<void()>& handler) {
 
 }  // namespace
 
-const std::string& HeadlessTextBox::text() const {
-    if (!onTop_.empty()) {
-        std::string joined;
-        std::size_t size = text_.size();
-        for (const auto& line : onTop_) size += line.size();
-        joined.reserve(size);
-        for (auto it = onTop_.rbegin(); it != onTop_.rend(); ++it) joined += *it;
-        joined += text_;
-        text_ = std::move(joined);
-        const_cast<std::vector<std::string>&>(onTop_).clear();
-    }
-    return text_;
-}
-
 void HeadlessTextBox::setText(const std::string& text) {
-    if (this->text() == text) return;
-    text_ = text;
+    if (log_.text() == text) return;
+    log_.set(text);
     raiseChange();
 }
 
 void HeadlessTextBox::insertAtStart(const std::string& text) {
     if (text.empty()) return;
-    onTop_.push_back(text);
+    log_.insertAtStart(text);
     raiseChange();
 }
 
 void HeadlessTextBox::appendAtEnd(const std::string& text) {
     if (text.empty()) return;
-    this->text();  // fold the lines on top in first
-    text_ += text;
+    log_.appendAtEnd(text);
     raiseChange();
 }
 

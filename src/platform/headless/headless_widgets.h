@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/log_text.h"
 #include "platform/widgets.h"
 
 #include <functional>
@@ -38,7 +39,7 @@ public:
     HeadlessTextBox(HeadlessWindow& window, std::string name, bool multiLine, Place place)
         : HeadlessWidget(window, std::move(name), place), multiLine_(multiLine) {}
     void setText(const std::string& text) override;
-    const std::string& text() const override;
+    const std::string& text() const override { return log_.text(); }
     void onChange(std::function<void()> handler) override { onChange_ = std::move(handler); }
     void insertAtStart(const std::string& text) override;
     void appendAtEnd(const std::string& text) override;
@@ -49,10 +50,7 @@ public:
 private:
     void raiseChange();
     bool multiLine_ = false;
-    // The text is kept as lines put on top (newest last) above the rest, so a long log grows
-    // without being rebuilt per line; text() joins them when read.
-    std::vector<std::string> onTop_;
-    mutable std::string text_;
+    LogText log_;  // a long log grows without being rebuilt per line
     std::function<void()> onChange_;
 };
 

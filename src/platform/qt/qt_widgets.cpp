@@ -1,5 +1,7 @@
 #include "platform/qt/qt_widgets.h"
 
+#include "platform/log_text.h"
+
 #include "control/failure.h"
 
 #include <QCloseEvent>
@@ -152,37 +154,24 @@ public:
     }
     void setText(const std::string& text) override {
         if (this->text() == text) return;
-        text_ = text;
+        log_.set(text);
         {
             Updating updating(updating_);
             q().setPlainText(forDisplay(text));
         }
         raiseHandler(onChange_);
     }
-    const std::string& text() const override {
-        if (!onTop_.empty()) {
-            std::string joined;
-            std::size_t size = text_.size();
-            for (const auto& line : onTop_) size += line.size();
-            joined.reserve(size);
-            for (auto it = onTop_.rbegin(); it != onTop_.rend(); ++it) joined += *it;
-            joined += text_;
-            text_ = std::move(joined);
-            onTop_.clear();
-        }
-        return text_;
-    }
+    const std::string& text() const override { return log_.text(); }
     void onChange(std::function<void()> handler) override { onChange_ = std::move(handler); }
     void insertAtStart(const std::string& text) override {
         if (text.empty()) return;
-        onTop_.push_back(text);
+        log_.insertAtStart(text);
         insertShown(QTextCursor::Start, text);
         raiseHandler(onChange_);
     }
     void appendAtEnd(const std::string& text) override {
         if (text.empty()) return;
-        this->text();  // fold the lines on top in first
-        text_ += text;
+        log_.appendAtEnd(text);
         insertShown(QTextCursor::End, text);
         raiseHandler(onChange_);
     }
@@ -195,9 +184,7 @@ private:
         cursor.insertText(forDisplay(text));
     }
 
-    // Lines put on top (newest last) above the rest; text() joins them when read.
-    mutable std::vector<std::string> onTop_;
-    mutable std::string text_;
+    LogText log_;
     std::function<void()> onChange_;
 };
 
