@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSceneFilter = "Scene scripts (*.scene *.vbs *.txt);;All files (*)";
+constexpr const char* kSceneFilter = "Scene scripts (*.scene *.txt);;All files (*)";
 constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg *.jpeg *.ico *.cur);;All files (*)";
 
 QString fileName(const std::string& path) { return QString::fromStdString(fs::path(path).filename().string()); }
