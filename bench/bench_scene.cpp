@@ -61,12 +61,16 @@ EngineParameters benchSceneParameters(const HostSurface& host, int particles) {
 BenchScene::BenchScene(int particles)
     : context(platform, 1), host(platform, solidImage(kSceneWidth, kSceneHeight, 0x00203050)), control(context) {
     control.InitializeEngine(benchSceneParameters(host, particles));
+    loadFlakeSlots(control);
+    control.StartParticles();
+}
+
+void loadFlakeSlots(ParticleControl& control) {
     // The slots as a picture load leaves them.
     control.picPart[0].loadPicture(flakeSprite());
     control.picMask[0].loadPicture(flakeMask());
-    context.state().PictureCount = 1;
-    context.state().MaskLoaded = true;
-    control.StartParticles();
+    control.state().PictureCount = 1;
+    control.state().MaskLoaded = true;
 }
 
 }  // namespace sparkwell::bench

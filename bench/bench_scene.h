@@ -22,6 +22,9 @@ Image flakeMask();
 // The scene's InitializeEngine arguments on host: 640 x 480 snow, no picture files.
 EngineParameters benchSceneParameters(const HostSurface& host, int particles);
 
+// The flake sprite and mask in slot 0, with the counters a picture load would set.
+void loadFlakeSlots(ParticleControl& control);
+
 struct BenchScene {
     explicit BenchScene(int particles);
     HeadlessPlatform platform;

@@ -65,10 +65,7 @@ struct QtScene {
         platform.setMessageBoxesAnswerAtOnce(true);
         platform.onMessage([this](int, const std::string&, const std::string&) { ++messages; });
         control.InitializeEngine(benchSceneParameters(host, particles));
-        control.picPart[0].loadPicture(flakeSprite());
-        control.picMask[0].loadPicture(flakeMask());
-        context.state().PictureCount = 1;
-        context.state().MaskLoaded = true;
+        loadFlakeSlots(control);
         control.StartParticles();
         // The benchmark runs the ticks itself; the real render timer would run them inside its yields.
         control.tmrInit().setEnabled(false);

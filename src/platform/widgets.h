@@ -17,6 +17,14 @@ namespace sparkwell {
 //    a handler may unload the very window the widget belongs to.
 //  - Widgets belong to their window and live exactly as long as it does.
 
+// Raises a widget's handler as every backend must: through a copy, because the handler may
+// unload the window, and with it the widget and the original handler.
+inline void raiseHandler(const std::function<void()>& handler) {
+    if (!handler) return;
+    const auto copy = handler;
+    copy();
+}
+
 // Where a widget sits, in pixels at 96 dots per inch, relative to its parent (its frame, or
 // the window's client area). Zero sizes leave the layout to the backend.
 struct Place {

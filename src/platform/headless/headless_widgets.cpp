@@ -3,17 +3,6 @@
 #include "control/failure.h"
 
 namespace sparkwell {
-namespace {
-
-// Handlers run through a copy, and nothing of the widget is touched afterwards: the handler
-// may unload the window the widget belongs to.
-void raise(const std::function<void()>& handler) {
-    if (!handler) return;
-    const auto copy = handler;
-    copy();
-}
-
-}  // namespace
 
 void HeadlessTextBox::setText(const std::string& text) {
     if (log_.text() == text) return;
@@ -33,13 +22,13 @@ void HeadlessTextBox::appendAtEnd(const std::string& text) {
     raiseChange();
 }
 
-void HeadlessTextBox::raiseChange() { raise(onChange_); }
+void HeadlessTextBox::raiseChange() { raiseHandler(onChange_); }
 
 void HeadlessDropDownList::setSelectedIndex(int index) {
     if (index < -1 || index >= static_cast<int>(items_.size())) throw Failure("Invalid property value");
     if (index == selected_) return;
     selected_ = index;
-    raise(onSelect_);
+    raiseHandler(onSelect_);
 }
 
 bool HeadlessDropDownList::pick(const std::string& item) {
@@ -53,11 +42,11 @@ bool HeadlessDropDownList::pick(const std::string& item) {
 }
 
 void HeadlessButton::click() {
-    if (enabled()) raise(onClick_);
+    if (enabled()) raiseHandler(onClick_);
 }
 
 void HeadlessPictureBox::click() {
-    if (enabled()) raise(onClick_);
+    if (enabled()) raiseHandler(onClick_);
 }
 
 template <class T, class... Args>
@@ -100,6 +89,6 @@ Widget* HeadlessWindow::find(const std::string& name) const {
     return nullptr;
 }
 
-void HeadlessWindow::close() { raise(onClose_); }
+void HeadlessWindow::close() { raiseHandler(onClose_); }
 
 }  // namespace sparkwell

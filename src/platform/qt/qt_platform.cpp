@@ -2,6 +2,7 @@
 
 #include "control/value.h"
 #include "platform/imageio/image_files.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/qt_timer.h"
 #include "platform/qt/qt_widgets.h"
 
@@ -33,15 +34,6 @@ constexpr std::int64_t kPumpSpacingNs = 1'000'000;
 std::int64_t steadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
-
-QString forDisplay(const std::string& text) {
-    QString shown = toQt(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QChar('\r'), QChar('\n'));
-    return shown;
 }
 
 QMessageBox::Icon iconOf(int style) {

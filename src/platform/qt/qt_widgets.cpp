@@ -1,6 +1,7 @@
 #include "platform/qt/qt_widgets.h"
 
 #include "platform/log_text.h"
+#include "platform/qt/qt_text.h"
 
 #include "control/failure.h"
 
@@ -33,24 +34,6 @@ namespace {
 // The windows are laid out in pixels for an 8-point dialog font at 96 dpi (11 pixels); a
 // larger desktop font would not fit the 17-pixel rows.
 constexpr int kFontPixelSize = 11;
-
-// Handlers run through a copy, and nothing of the widget is touched afterwards: the handler
-// may unload the window the widget belongs to.
-void raiseHandler(const std::function<void()>& handler) {
-    if (!handler) return;
-    const auto copy = handler;
-    copy();
-}
-
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
-
-// Line breaks as the toolkit draws them: CR LF, and a lone CR, become LF.
-QString forDisplay(const std::string& text) {
-    QString shown = toQt(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QChar('\r'), QChar('\n'));
-    return shown;
-}
 
 // Marks a change we make ourselves, so the toolkit's echo of it is not taken for the user's.
 class Updating {
