@@ -1,7 +1,7 @@
 // Any text through the numeric test, the conversions and the text forms: no crash, no
 // undefined behaviour, and a text that passes the test converts.
-#include "control/failure.h"
-#include "control/value.h"
+#include "base/failure.h"
+#include "base/value.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -19,7 +19,7 @@ void runWithAFrameShown(World& w, const EngineParameters& p) {
     w.platform.advance(1);
     ASSERT_GT(pixelsOffBackground(w, kRect), 0) << "the first frame should show the particles";
     ASSERT_TRUE(w.messageTexts().empty());
-    w.context.designer().txtStatic->setText("");
+    w.context.clearEventLog();
 }
 void runWithAFrameShown(World& w) { runWithAFrameShown(w, w.parameters()); }
 
@@ -108,7 +108,7 @@ TEST(EngineCommands, FailuresAreReportedUnderEachCommandsOwnRoutineAfterTheSteps
         w.platform.clearMessages();
         w.control.tmrInit().setEnabled(true);
         w.control.ParticlesVisible = true;
-        w.context.designer().txtStatic->setText("");
+        w.context.clearEventLog();
         const std::string status = w.status();
 
         (w.control.*c.command)();
@@ -351,7 +351,7 @@ TEST(EngineCommands, ResizeAndRepositionIgnoresACallWithAValueThatIsNotANumber) 
         runWithAFrameShown(w);
         w.control.HideParticles();
         w.control.PauseParticles();
-        w.context.designer().txtStatic->setText("");
+        w.context.clearEventLog();
         const Image host = w.host.surface().image();
         const int redraws = w.host.redrawCount();
 
@@ -377,7 +377,7 @@ TEST(EngineCommands, ResizeAndRepositionMovesRepaintsTheNewRectangleAndRefreshes
     World w;
     runWithAFrameShown(w);
     w.control.StopParticles();
-    w.context.designer().txtStatic->setText("");
+    w.context.clearEventLog();
     std::vector<Rect> repainted;
     w.host.onRedraw([&repainted](const Rect& r) { repainted.push_back(r); });
 

@@ -273,6 +273,26 @@ TEST(CompositionFailure, WithoutAValidMethodEveryTickFailsAtTheFirstSpriteAndPre
     EXPECT_TRUE(w.control.tmrInit().enabled());
 }
 
+// Without a mask the sprite's transfer is the first to use the position, so the position is
+// converted after the yield before it: what the host set there is what counts.
+TEST(Composition, WithoutAMaskThePositionIsConvertedAfterTheYieldBeforeTheSprite) {
+    World w;
+    start(w, 3);
+    w.control.picPart[0].loadPicture(solid(4, 4, kColour));
+    ASSERT_FALSE(w.state().MaskLoaded);
+    place(w, 0, 1e12, 40);  // beyond 32 bits: converting it fails
+    // The first yield of the particle's step queues the repair for the next one, the yield
+    // between the (skipped) mask and the sprite.
+    w.platform.queueForNextYield([&] { w.platform.queueForNextYield([&] { place(w, 0, 50, 40); }); });
+    w.control.tmrInit_Timer();
+    EXPECT_TRUE(w.messageTexts().empty());
+    EXPECT_EQ(w.control.picScreen.at(50, 40), kColour);
+
+    place(w, 0, 1e12, 40);  // with no repair the same step fails at the sprite
+    w.control.tmrInit_Timer();
+    EXPECT_EQ(w.messageTexts(), std::vector<std::string>{unexpectedErrorText("A2", "Overflow")});
+}
+
 TEST(CompositionFailure, HostContextThatRefusesTransfersIsNoFailure) {
     World w;
     start(w, 3);

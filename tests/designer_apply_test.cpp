@@ -12,7 +12,7 @@
 namespace sparkwell::test {
 namespace {
 
-HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.context.designer().window()); }
+HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.windows.designer().window()); }
 
 HeadlessTextBox& field(World& w, const std::string& name) {
     auto* found = designerWindow(w).get<HeadlessTextBox>(name);
@@ -109,7 +109,7 @@ TEST(DesignerValidation, ShownSettingsPassWithoutAMessage) {
     field(w, "txtWind").type("&H10");
     field(w, "txtSwirl").type("1E+3");
     field(w, "txtGOffset").type("-0.5");
-    EXPECT_TRUE(w.context.designer().ValidateSettings());
+    EXPECT_TRUE(w.windows.designer().ValidateSettings());
     EXPECT_TRUE(w.messageTexts().empty());
     EXPECT_EQ(designerWindow(w).focused, nullptr);
 }
@@ -206,7 +206,7 @@ TEST(DesignerApply, ListsSetTheirSettings) {
 TEST(DesignerApply, DrawingMethodWithNothingSelectedStaysAsItWas) {
     World w;
     w.state().RenderingMethode = "0";  // no item matches: the list keeps no selection
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
     for (auto* name : {"txtW", "txtH", "txtX", "txtY", "txtEmitX", "txtEmitY", "txtXSpread", "txtYSpread", "txtPAmount",
                        "txtPSpeed", "txtGOffset", "txtDOffsetBuf", "txtTwinkle", "txtWind", "txtSwirl",
                        "txtPreRenderCycle", "txtLifeRnd", "txtLifeAss", "txtPart1", "txtPart2", "txtPart3",
@@ -446,13 +446,28 @@ TEST(DesignerApply, DesignerUnloadedWhileAMessageIsOpenIsLeftAlone) {
         World w;
         initialized(w);
         field(w, name).type(std::string(name) == "txtPAmount" ? "20000" : std::string(name) == "txtSwirl" ? "x" : "0");
-        w.platform.onMessage([&](const RecordedMessage&) { w.context.unloadDesigner(); });
+        w.platform.onMessage([&](const RecordedMessage&) { w.windows.unloadDesigner(); });
         pressApply(w);
         EXPECT_EQ(w.platform.messages().size(), 1u);
-        if (w.context.hasDesigner()) {
-            EXPECT_FALSE(w.log().starts_with(kApplied)) << "the apply ended there";
-        }
+        // The apply ended there, and no line of it brought a hidden Designer back.
+        EXPECT_FALSE(w.windows.hasDesigner());
+        EXPECT_EQ(w.log(), "");
     }
+}
+
+// The same for "Create SL Routine": an invalid field's box that saw the window go leaves no
+// "NOT created" line, and the clipboard as it was.
+TEST(DesignerApply, RoutineRefusedWhileItsBoxSawTheDesignerUnloadedLeavesNoLine) {
+    World w;
+    initialized(w);
+    field(w, "txtWind").type("x");
+    w.platform.setClipboardText("before");
+    w.platform.onMessage([&](const RecordedMessage&) { w.windows.unloadDesigner(); });
+    w.windows.designer().cmdMakeSLRoutine->click();
+    EXPECT_EQ(w.platform.messages().size(), 1u);
+    EXPECT_FALSE(w.windows.hasDesigner());
+    EXPECT_EQ(w.log(), "");
+    EXPECT_EQ(w.platform.clipboardText(), "before");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace sparkwell::test {
 namespace {
 
-HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.context.designer().window()); }
+HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.windows.designer().window()); }
 
 void press(World& w, const std::string& name) {
     auto* button = designerWindow(w).get<HeadlessButton>(name);
@@ -57,15 +57,15 @@ TEST(DesignerButtons, LaterButtonReplacesAnUnrunCommand) {
 TEST(DesignerButtons, ClearRuntimeMonitorEmptiesTheLogButNotTheStatusLine) {
     World w;
     initialized(w);
-    setStatusLine(w.context, "Engine busy");
+    w.context.setStatusLine("Engine busy");
     ASSERT_FALSE(w.log().empty());
 
     press(w, "cmdClearDebug");
     EXPECT_EQ(w.log(), "");
     EXPECT_EQ(w.status(), "Engine busy");
 
-    logOnTop(w.context, ": first");
-    logOnTop(w.context, ": second");
+    w.context.logOnTop(": first");
+    w.context.logOnTop(": second");
     EXPECT_EQ(w.log(), "D: second\r\nD: first\r\n") << "the newest line on top, nothing from before the clear";
 }
 
@@ -73,32 +73,32 @@ TEST(DesignerButtons, SelectParticleFilesLogsOnTopAndShowsTheFileSelector) {
     World w;
     initialized(w);
     const std::string before = w.log();
-    ASSERT_FALSE(w.context.designer().window().visible());
+    ASSERT_FALSE(w.windows.designer().window().visible());
 
     press(w, "cmdSelectFile");
 
-    ASSERT_TRUE(w.context.hasFileSelector());
-    EXPECT_TRUE(w.context.fileSelector().window().visible());
+    ASSERT_TRUE(w.windows.hasFileSelector());
+    EXPECT_TRUE(w.windows.fileSelector().window().visible());
     // The File Selector may log its own loading above; ours sits right on top of what was there.
     EXPECT_TRUE(w.log().ends_with("D: File selector module loaded\r\n" + before)) << w.log();
-    EXPECT_TRUE(w.context.hasDesigner()) << "the Designer stays";
+    EXPECT_TRUE(w.windows.hasDesigner()) << "the Designer stays";
 }
 
 TEST(DesignerButtons, ExitUnloadsTheFileSelectorAndTheDesignerWhichComesBackFresh) {
     World w;
     initialized(w);
-    w.context.designer().window().show();
+    w.windows.designer().window().show();
     press(w, "cmdSelectFile");
-    ASSERT_TRUE(w.context.hasFileSelector());
+    ASSERT_TRUE(w.windows.hasFileSelector());
 
     press(w, "cmdExit");
 
-    EXPECT_FALSE(w.context.hasFileSelector());
-    EXPECT_FALSE(w.context.hasDesigner());
+    EXPECT_FALSE(w.windows.hasFileSelector());
+    EXPECT_FALSE(w.windows.hasDesigner());
     EXPECT_TRUE(w.messageTexts().empty());
 
     // The next touch loads a new, hidden window: empty log, placeholders, no selections.
-    frmDebug& fresh = w.context.designer();
+    frmDebug& fresh = w.windows.designer();
     EXPECT_FALSE(fresh.window().visible());
     EXPECT_EQ(w.log(), "");
     EXPECT_EQ(w.status(), "Idle...");
@@ -111,24 +111,24 @@ TEST(DesignerButtons, ExitUnloadsTheFileSelectorAndTheDesignerWhichComesBackFres
 TEST(DesignerButtons, TheCloseBoxUnloadsTheDesignerAndLeavesTheFileSelectorOpen) {
     World w;
     initialized(w);
-    w.context.designer().window().show();
+    w.windows.designer().window().show();
     press(w, "cmdSelectFile");
-    auto* window = dynamic_cast<HeadlessWindow*>(&w.context.designer().window());
+    auto* window = dynamic_cast<HeadlessWindow*>(&w.windows.designer().window());
     ASSERT_NE(window, nullptr);
 
     window->close();
 
-    EXPECT_FALSE(w.context.hasDesigner());
-    EXPECT_TRUE(w.context.hasFileSelector());
+    EXPECT_FALSE(w.windows.hasDesigner());
+    EXPECT_TRUE(w.windows.hasFileSelector());
     EXPECT_TRUE(w.messageTexts().empty());
 }
 
 TEST(DesignerButtons, ExitWithoutTheFileSelectorDoesNotLoadIt) {
     World w;  // not initialised: nothing has touched the File Selector
-    ASSERT_FALSE(w.context.hasFileSelector());
+    ASSERT_FALSE(w.windows.hasFileSelector());
     press(w, "cmdExit");
-    EXPECT_FALSE(w.context.hasFileSelector());
-    EXPECT_FALSE(w.context.hasDesigner());
+    EXPECT_FALSE(w.windows.hasFileSelector());
+    EXPECT_FALSE(w.windows.hasDesigner());
     EXPECT_TRUE(w.messageTexts().empty());
 }
 

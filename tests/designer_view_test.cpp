@@ -14,7 +14,7 @@
 namespace sparkwell::test {
 namespace {
 
-HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.context.designer().window()); }
+HeadlessWindow& designerWindow(World& w) { return dynamic_cast<HeadlessWindow&>(w.windows.designer().window()); }
 
 template <class T>
 T& widget(World& w, const std::string& name) {
@@ -58,7 +58,7 @@ bool enabledTogether(const Widget& field, const Label& label) {
 TEST(DesignerWindow, LoadsHiddenWithItsTitleFramesStatusLineAndEmptyLog) {
     World w;
     HeadlessWindow& window = designerWindow(w);
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
 
     EXPECT_EQ(window.title(), " Sparkwell 1.0 Designer Module");
     EXPECT_FALSE(window.visible());
@@ -78,14 +78,46 @@ TEST(DesignerWindow, LoadsHiddenWithItsTitleFramesStatusLineAndEmptyLog) {
 
     auto& status = widget<HeadlessTextBox>(w, "txtRunTime");
     auto& log = widget<HeadlessTextBox>(w, "txtStatic");
-    EXPECT_EQ(status.text(), "Idle...");
+    EXPECT_EQ(w.status(), "Idle...");
+    EXPECT_EQ(w.log(), "");
     EXPECT_FALSE(status.multiLine());
     EXPECT_TRUE(log.multiLine());
-    EXPECT_EQ(log.text(), "");
     EXPECT_GT(log.place().y, status.place().y) << "the log sits below the status line";
     EXPECT_EQ(window.entries()[entryIndex(window, &status)].parent, d.fraRuntime);
     EXPECT_EQ(window.entries()[entryIndex(window, &log)].parent, d.fraRuntime);
     EXPECT_TRUE(w.messageTexts().empty());
+}
+
+// The log and the status line are the context's; the window's boxes show them while it is
+// shown, and a hidden window is left alone.
+TEST(DesignerWindow, ItsBoxesMirrorTheLogAndStatusLineWhileShown) {
+    World w;
+    w.context.logOnTop(": first");
+    w.context.setStatusLine("busy");
+    frmDebug& d = w.windows.designer();
+    EXPECT_EQ(d.txtStatic->text(), "") << "hidden: untouched";
+    EXPECT_EQ(d.txtRunTime->text(), "");
+
+    d.show();
+    EXPECT_TRUE(d.window().visible());
+    EXPECT_EQ(d.txtStatic->text(), "D: first\r\n");
+    EXPECT_EQ(d.txtRunTime->text(), "busy");
+    w.context.logOnTop(": second");
+    w.context.logAtBottom(": last");
+    w.context.setStatusLine("idle");
+    EXPECT_EQ(d.txtStatic->text(), "D: second\r\nD: first\r\n\r\nD: last");
+    EXPECT_EQ(d.txtStatic->text(), w.log());
+    EXPECT_EQ(d.txtRunTime->text(), "idle");
+
+    d.window().hide();
+    w.context.logOnTop(": while hidden");
+    w.context.clearEventLog();
+    w.context.logOnTop(": after the clear");
+    EXPECT_EQ(d.txtStatic->text(), "D: second\r\nD: first\r\n\r\nD: last") << "hidden again: untouched";
+    d.window().show();  // shown by other means than show(): the next change brings it up to date
+    w.context.setStatusLine("back");
+    EXPECT_EQ(d.txtStatic->text(), "D: after the clear\r\n");
+    EXPECT_EQ(d.txtRunTime->text(), "back");
 }
 
 TEST(DesignerWindow, EveryFieldSitsBesideItsExactCaptionUnderItsHeadingInThreeColumns) {
@@ -146,7 +178,7 @@ TEST(DesignerWindow, EveryFieldSitsBesideItsExactCaptionUnderItsHeadingInThreeCo
 
     World w;
     HeadlessWindow& window = designerWindow(w);
-    const Frame* parameters = w.context.designer().fraParameters;
+    const Frame* parameters = w.windows.designer().fraParameters;
     int previousColumnX = -1;
     for (const auto& column : columns) {
         int columnX = -1;
@@ -214,7 +246,7 @@ TEST(DesignerWindow, SwitchedLabelsAreTheCaptionsOfTheirFields) {
     };
     World w;
     HeadlessWindow& window = designerWindow(w);
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
     for (const auto& [member, field] : labels) {
         SCOPED_TRACE(field);
         const std::size_t at = entryIndex(window, window.find(field));
@@ -237,7 +269,7 @@ TEST(DesignerWindow, ControlButtonsRunTopToBottomWithApplyTallestAtTheBottom) {
     };
     World w;
     HeadlessWindow& window = designerWindow(w);
-    const Frame* controls = w.context.designer().fraControls;
+    const Frame* controls = w.windows.designer().fraControls;
     int previousBottom = -1;
     int tallestOther = 0;
     for (const auto& [name, caption] : buttons) {
@@ -306,7 +338,7 @@ TEST(DesignerRefresh, WritesEveryFieldInItsTextFormAndSelectsTheLists) {
     s.ActionAfterRenderCycle = -3;
     s.RenderingMethode = "13369376";
 
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
 
     const std::vector<std::pair<const char*, const char*>> texts = {
         {"txtW", "100.5"},
@@ -348,7 +380,7 @@ TEST(DesignerRefresh, WritesEveryFieldInItsTextFormAndSelectsTheLists) {
     s.RenderingMethode = "0";
     s.LinearGravity = false;
     s.ActionAfterRenderCycle = 0;
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
     EXPECT_EQ(widget<HeadlessDropDownList>(w, "cmbRenderMethode").selectedIndex(), 3);
     EXPECT_EQ(widget<HeadlessDropDownList>(w, "cmbLinGrav").selectedIndex(), 0);
     EXPECT_EQ(widget<HeadlessDropDownList>(w, "cmbAfterRenderCycle").selectedIndex(), 0);
@@ -363,7 +395,7 @@ TEST(DesignerRefresh, SelectsTheDrawingMethodOfEachStoredText) {
         World w;
         w.initialize();
         w.state().RenderingMethode = text;
-        w.context.designer().UpdateDesignModule();
+        w.windows.designer().UpdateDesignModule();
         EXPECT_EQ(widget<HeadlessDropDownList>(w, "cmbRenderMethode").selectedIndex(), index);
     }
 }
@@ -371,14 +403,14 @@ TEST(DesignerRefresh, SelectsTheDrawingMethodOfEachStoredText) {
 TEST(DesignerRefresh, LogsTheNewOptionBelowNewSettingsReceived) {
     World w;
     w.state().MovementOption = 3;
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
     EXPECT_EQ(w.log(),
               "D: New settings received\r\n"
               "D: Option 3: X-sine and Y-sine-gravity based movement with amplification, wind and twirl\r\n");
 
     // The same option again is no change of selection: only the refresh's own line.
     const std::string before = w.log();
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
     EXPECT_EQ(w.log(), "D: New settings received\r\n" + before);
 }
 
@@ -391,7 +423,7 @@ TEST(DesignerRefresh, AnOptionTheListLacksEndsTheRefreshBeforeTheLaterLists) {
     s.ActionAfterRenderCycle = 1;
     s.RenderingMethode = "6684742";
 
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
 
     EXPECT_EQ(w.messageTexts(), std::vector<std::string>{unexpectedErrorText("E1", "Invalid property value")});
     EXPECT_EQ(w.platform.messages()[0].title, "Unexpected error...");
@@ -408,7 +440,7 @@ TEST(DesignerRefresh, NoOptionAtAllClearsTheSelectionQuietly) {
     w.initialize();
     w.platform.clearMessages();
     w.state().MovementOption = -1;
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
     EXPECT_TRUE(w.messageTexts().empty());
     EXPECT_EQ(widget<HeadlessDropDownList>(w, "cmbOpt1").selectedIndex(), -1);
     EXPECT_TRUE(w.log().starts_with("D: New settings received\r\nD: Option -1: \r\n")) << w.log();
@@ -422,7 +454,7 @@ TEST(DesignerRefresh, HighestUpperIndexOverflowsTheAmountAndEndsTheRefreshThere)
     s.ParticleSpeed = 2.0f;
     s.RenderCycleAmount = Value::int16(5);
 
-    w.context.designer().UpdateDesignModule();
+    w.windows.designer().UpdateDesignModule();
 
     EXPECT_EQ(w.messageTexts(), std::vector<std::string>{unexpectedErrorText("E1", "Overflow")});
     EXPECT_EQ(widget<HeadlessTextBox>(w, "txtYSpread").text(), "0.5");
@@ -458,7 +490,7 @@ TEST(DesignerAdjust, EachMovementOptionSwitchesItsFields) {
     World w;
     w.initialize();
     w.platform.clearMessages();
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
     for (const Case& c : cases) {
         SCOPED_TRACE("option " + std::to_string(c.option));
         w.state().MovementOption = static_cast<std::int16_t>(c.option);
@@ -501,7 +533,7 @@ TEST(DesignerAdjust, RandomLimitsTypedByTheAuthorOverrideTheEmitterOfTheirAxis) 
         SCOPED_TRACE(c.what);
         World w;
         w.initialize();
-        frmDebug& d = w.context.designer();
+        frmDebug& d = w.windows.designer();
         ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick(c.option));
         for (const auto& [field, text] : c.typed) widget<HeadlessTextBox>(w, field).type(text);
         EXPECT_EQ(enabledTogether(*d.txtEmitX, *d.lblEmitX), c.emitX);
@@ -521,7 +553,7 @@ TEST(DesignerAdjust, RenderCycleTextDecidesTheAfterRenderActionByTextOrder) {
     };
     World w;
     w.initialize();
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
     ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick("0"));
     for (const auto& [text, enabled] : typed) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
@@ -547,7 +579,7 @@ TEST(DesignerAdjust, RebirthDelaysFollowThePictureSlotsTheySwitchTo) {
         {"never set: empty text is not the marker", {"", "", ""}, {"", "", ""}, true, true, true},
     };
     World w;
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < 3; ++i) {
@@ -566,7 +598,7 @@ TEST(DesignerAdjust, RebirthDelaysFollowThePictureSlotsTheySwitchTo) {
 TEST(DesignerOptionLog, PickingAnOptionAdjustsAndPutsItsLineOnTop) {
     World w;
     w.initialize();
-    frmDebug& d = w.context.designer();
+    frmDebug& d = w.windows.designer();
     const std::string before = w.log();
     ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick("3"));
     EXPECT_EQ(w.log(),
@@ -603,7 +635,7 @@ TEST(DesignerOptionLog, EveryOptionIsDescribedInItsLine) {
 
 TEST(DesignerOptionLog, NoSelectionLogsOptionMinusOneWithoutDescription) {
     World w;
-    w.context.designer().LogMovementOption();
+    w.windows.designer().LogMovementOption();
     EXPECT_EQ(w.log(), "D: Option -1: \r\n");
 }
 

@@ -1,4 +1,5 @@
 #include "host/command_line.h"
+#include "host/scene_files.h"
 #include "host/scene_session.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"

@@ -24,13 +24,13 @@ protected:
 
     EngineState& state() { return world.state(); }
     // The window, created (and loaded) on first use like the Designer's button does.
-    frmFileSelector& selector() { return world.context.fileSelector(); }
+    frmFileSelector& selector() { return world.windows.fileSelector(); }
     HeadlessWindow& window() { return dynamic_cast<HeadlessWindow&>(selector().window()); }
     std::string picture(const std::string& name, int w, int h) {
         return test::writeSolidBmp(folder, name, w, h, rgb(200, 100, 50));
     }
     // The log after a fresh start, so a test sees only its own lines.
-    void clearLog() { world.context.designer().txtStatic->setText(""); }
+    void clearLog() { world.context.clearEventLog(); }
     std::string log() { return world.log(); }
     static int previewWidth(const PictureBox* box) { return box->picture() ? box->picture()->width : 0; }
 
@@ -375,7 +375,7 @@ TEST_F(FileSelectorTest, RemovingTheRootPictureAndApplyingReloadsTheOthers) {
     ASSERT_EQ(state().PictureCount, 3);
     frmFileSelector& s = selector();
     s.UpdateFileInfo();
-    frmDebug& designer = world.context.designer();
+    frmDebug& designer = world.windows.designer();
     ASSERT_FALSE(designer.txtPart1->enabled());
 
     s.cmdPFileDel[0]->click();
@@ -446,7 +446,7 @@ TEST_F(FileSelectorTest, ExitAndTheCloseBoxUnloadTheWindowAndForgetUnappliedChoi
         if (closeBox) window().close();
         else s.cmdCancel->click();
 
-        EXPECT_FALSE(world.context.hasFileSelector()) << closeBox;
+        EXPECT_FALSE(world.windows.hasFileSelector()) << closeBox;
         EXPECT_EQ(log(), "D: File selector module closed\r\n") << closeBox;
         EXPECT_EQ(state().ParticleFile[0], "0");
         // The next window reads the settings again.
@@ -455,9 +455,9 @@ TEST_F(FileSelectorTest, ExitAndTheCloseBoxUnloadTheWindowAndForgetUnappliedChoi
 }
 
 TEST_F(FileSelectorTest, UnloadingAWindowThatIsNotOpenDoesNothing) {
-    world.context.unloadFileSelector();
-    EXPECT_FALSE(world.context.hasDesigner()) << "no log line, so no Designer made for one";
-    EXPECT_FALSE(world.context.hasFileSelector());
+    world.windows.unloadFileSelector();
+    EXPECT_FALSE(world.windows.hasDesigner()) << "no log line, so no Designer made for one";
+    EXPECT_FALSE(world.windows.hasFileSelector());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "pictures/general_functions.h"
+#include "control/general_functions.h"
 
 #include "platform/headless/headless_platform.h"
 #include "support/world.h"

@@ -1,6 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/imageio/image_files.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>

@@ -255,8 +255,8 @@ TEST(InitializeEngine, FirstCallSavesTheBackgroundUnderTheRectangleWithoutTouchi
                                 "D: New settings received\r\n"))
         << log;
     EXPECT_TRUE(log.ends_with("D: Particle files loaded\r\n")) << log;
-    EXPECT_TRUE(w.context.hasFileSelector());
-    EXPECT_FALSE(w.context.designer().window().visible());
+    EXPECT_TRUE(w.windows.hasFileSelector());
+    EXPECT_FALSE(w.windows.designer().window().visible());
     EXPECT_TRUE(w.messageTexts().empty());
 }
 

@@ -229,6 +229,41 @@ TEST(MovementModels, OptionsOutsideTheModelsStandStillYetAgeFeelGravityAndDrawTh
     }
 }
 
+// A wind that is no number fails where the formula reads it: after the draw that comes before
+// it in the written order. Option 11 draws the swirl, then r1, then converts WindPower; the
+// screen rule of a start draws r1 first as well.
+TEST(MovementModels, WindThatIsNoNumberFailsAfterTheDrawsWrittenBeforeIt) {
+    struct Case {
+        const char* what;
+        int option;
+        bool failsAtStart;
+        int drawsBeforeFailure;
+    };
+    for (const Case& c : {Case{"option 11 in a cycle", 11, false, 2}, Case{"screen rule at start", 15, true, 1}}) {
+        SCOPED_TRACE(c.what);
+        World w;
+        EngineParameters p = modelSetup(w, c.option);
+        p.Wind0 = Value("gusty");
+        p.RndEmitXUp0 = Value::int16(0);  // option 11 starts on the emitter: no draws but the life's
+        p.RndEmitYUp0 = Value::int16(0);
+        w.initialize(p);
+        w.platform.clearMessages();
+        Random r = w.context.random();
+        if (c.failsAtStart) {
+            w.control.StartParticles();
+            EXPECT_EQ(w.messageTexts(), std::vector<std::string>{unexpectedErrorText("A4", "Type mismatch")});
+        } else {
+            w.control.StartParticles();
+            ASSERT_TRUE(w.messageTexts().empty());
+            for (int i = 0; i < 2 * kParticles; ++i) r.next();  // the start's life draws
+            w.control.tmrInit_Timer();
+            EXPECT_EQ(w.messageTexts(), std::vector<std::string>{unexpectedErrorText("A2", "Type mismatch")});
+        }
+        for (int n = 0; n < c.drawsBeforeFailure; ++n) r.next();
+        EXPECT_EQ(w.context.random().next(), r.next()) << "exactly the draws before the wind was read";
+    }
+}
+
 TEST(Gravity, TakesGravityOffsetOffEachCycleUnlessLinear) {
     struct Case {
         int linear;

@@ -19,26 +19,26 @@ constexpr const char* kOpenedLog =
 class OpenDesignModuleTest : public ::testing::Test {
 protected:
     void open() { world.control.OpenDesignModule(); }
-    Window& designerWindow() { return world.context.designer().window(); }
+    Window& designerWindow() { return world.windows.designer().window(); }
 
     test::World world;
 };
 
 TEST_F(OpenDesignModuleTest, BeforeInitializationOnlyTheWarningIsShown) {
     open();
-    ASSERT_TRUE(world.context.hasWarning());
-    frmWarning& warning = world.context.warning();
+    ASSERT_TRUE(world.windows.hasWarning());
+    frmWarning& warning = world.windows.warning();
     EXPECT_TRUE(warning.window().visible());
-    EXPECT_FALSE(world.context.hasDesigner()) << "nothing logged, so no Designer made";
-    EXPECT_FALSE(world.context.hasFileSelector());
+    EXPECT_FALSE(world.windows.hasDesigner()) << "nothing logged, so no Designer made";
+    EXPECT_FALSE(world.windows.hasFileSelector());
     EXPECT_TRUE(world.platform.messages().empty());
 
     // Asked again, the same window shows again.
     warning.window().hide();
     open();
-    EXPECT_EQ(&world.context.warning(), &warning);
+    EXPECT_EQ(&world.windows.warning(), &warning);
     EXPECT_TRUE(warning.window().visible());
-    EXPECT_FALSE(world.context.hasDesigner());
+    EXPECT_FALSE(world.windows.hasDesigner());
 }
 
 // Both handles must be real: either one zero leaves the engine without a host.
@@ -52,16 +52,16 @@ TEST_F(OpenDesignModuleTest, AZeroHostHandleShowsTheWarning) {
 
         w.control.OpenDesignModule();
 
-        EXPECT_TRUE(w.context.hasWarning()) << zeroDC;
-        EXPECT_TRUE(w.context.warning().window().visible()) << zeroDC;
-        EXPECT_FALSE(w.context.designer().window().visible()) << zeroDC;
+        EXPECT_TRUE(w.windows.hasWarning()) << zeroDC;
+        EXPECT_TRUE(w.windows.warning().window().visible()) << zeroDC;
+        EXPECT_FALSE(w.windows.designer().window().visible()) << zeroDC;
         EXPECT_EQ(w.log(), logBefore) << zeroDC;
     }
 }
 
 TEST_F(OpenDesignModuleTest, AfterInitializationTheDesignerOpensRefreshedWithAFreshLog) {
     world.initialize();
-    frmDebug& designer = world.context.designer();
+    frmDebug& designer = world.windows.designer();
     designer.txtW->setText("999");  // an unapplied edit, overwritten by the refresh
     ASSERT_NE(world.log(), "");
 
@@ -70,8 +70,8 @@ TEST_F(OpenDesignModuleTest, AfterInitializationTheDesignerOpensRefreshedWithAFr
     EXPECT_TRUE(designerWindow().visible());
     EXPECT_EQ(world.log(), kOpenedLog);
     EXPECT_EQ(designer.txtW->text(), "100");
-    EXPECT_FALSE(world.context.hasWarning());
-    EXPECT_FALSE(world.context.fileSelector().window().visible()) << "the File Selector is refreshed, not shown";
+    EXPECT_FALSE(world.windows.hasWarning());
+    EXPECT_FALSE(world.windows.fileSelector().window().visible()) << "the File Selector is refreshed, not shown";
     EXPECT_TRUE(world.platform.messages().empty());
 
     // An open Designer is refreshed again and its log cleared again.
@@ -85,8 +85,8 @@ TEST_F(OpenDesignModuleTest, AfterInitializationTheDesignerOpensRefreshedWithAFr
 // before the refresh proper.
 TEST_F(OpenDesignModuleTest, OpeningAfterTheWindowsWereClosedLogsEveryRefreshInOrder) {
     world.initialize();
-    world.context.unloadFileSelector();
-    world.context.unloadDesigner();
+    world.windows.unloadFileSelector();
+    world.windows.unloadDesigner();
 
     open();
 
@@ -101,7 +101,7 @@ TEST_F(OpenDesignModuleTest, OpeningAfterTheWindowsWereClosedLogsEveryRefreshInO
 
 TEST(WarningWindow, ExplainsTheOrderOfCallsAndCloses) {
     test::World world;
-    frmWarning& warning = world.context.warning();
+    frmWarning& warning = world.windows.warning();
     auto& window = dynamic_cast<HeadlessWindow&>(warning.window());
     EXPECT_EQ(window.title(), "WARNING: Sparkwell 1.0 not initialized...");
     EXPECT_EQ(warning.txtWarning->caption(),
@@ -123,13 +123,13 @@ TEST(WarningWindow, ExplainsTheOrderOfCallsAndCloses) {
 
     world.platform.setClipboardText("untouched");
     warning.cmdExit->click();
-    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_FALSE(world.windows.hasWarning());
     EXPECT_EQ(world.platform.clipboardText(), "untouched");
     EXPECT_TRUE(world.platform.messages().empty());
 
-    dynamic_cast<HeadlessWindow&>(world.context.warning().window()).close();
-    EXPECT_FALSE(world.context.hasWarning()) << "the close box closes it as Close does";
-    EXPECT_FALSE(world.context.hasDesigner());
+    dynamic_cast<HeadlessWindow&>(world.windows.warning().window()).close();
+    EXPECT_FALSE(world.windows.hasWarning()) << "the close box closes it as Close does";
+    EXPECT_FALSE(world.windows.hasDesigner());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 // Initialises, empties the event log and starts; the pre-render tick is then 1 ms away.
 void start(World& w, const EngineParameters& p) {
     w.initialize(p);
-    w.context.designer().txtStatic->setText("");
+    w.context.clearEventLog();
     w.control.StartParticles();
 }
 

@@ -19,7 +19,7 @@ class PropertiesTest : public ::testing::Test {
 protected:
     PropertiesTest() {
         w.initialize();
-        w.context.designer().txtStatic->setText("");
+        w.context.clearEventLog();
         w.platform.clearMessages();
         w.control.PropertyChanged = [this](const std::string& name) { notified.push_back(name); };
     }
@@ -29,7 +29,7 @@ protected:
     bool refreshed() { return w.log().find(kRefreshLine) != std::string::npos; }
     void forget() {
         notified.clear();
-        w.context.designer().txtStatic->setText("");
+        w.context.clearEventLog();
         w.platform.clearMessages();
     }
     void expectNothingHappened() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Running {
         w.initialize();
         w.control.StartParticles();
         w.platform.advance(1);
-        w.context.designer().txtStatic->setText("");
+        w.context.clearEventLog();
     }
 
     std::int16_t& code() { return w.state().CommandCode; }
@@ -95,7 +96,7 @@ TEST_F(RelayTest, OfTwoCodesWithinOneIntervalOnlyTheLaterRuns) {
 }
 
 TEST_F(RelayTest, NewRectangleTakesTheDesignerFieldTextsInOrderUnconverted) {
-    frmDebug& designer = w.context.designer();
+    frmDebug& designer = w.windows.designer();
     designer.txtW->setText("60");
     designer.txtH->setText("50");
     designer.txtX->setText("30");
@@ -121,7 +122,7 @@ TEST_F(RelayTest, NewRectangleTakesTheDesignerFieldTextsInOrderUnconverted) {
 
 // The command reports its own failure; the relay sees a normal return and clears the code.
 TEST_F(RelayTest, AFailingCommandIsReportedByItsOwnRoutineAndTheCodeIsCleared) {
-    frmDebug& designer = w.context.designer();
+    frmDebug& designer = w.windows.designer();
     designer.txtW->setText("60");
     designer.txtH->setText("40000");
     designer.txtX->setText("30");
@@ -189,9 +190,9 @@ TEST(TeardownPending, WithPreRenderingPendingBothEngineTimersStopAndNothingDraws
 }
 
 TEST_F(TeardownTest, ReleasesTheContextsUnloadsTheWindowsAndLeavesTheLastFrame) {
-    w.context.warning();
-    ASSERT_TRUE(w.context.hasDesigner());
-    ASSERT_TRUE(w.context.hasFileSelector());
+    w.windows.warning();
+    ASSERT_TRUE(w.windows.hasDesigner());
+    ASSERT_TRUE(w.windows.hasFileSelector());
     const Image frame = w.host.surface().image();
     Graphics& graphics = w.platform.graphics();
 
@@ -201,9 +202,9 @@ TEST_F(TeardownTest, ReleasesTheContextsUnloadsTheWindowsAndLeavesTheLastFrame) 
     EXPECT_EQ(graphics.surface(w.control.picScreenDC()), nullptr);
     EXPECT_EQ(graphics.surface(w.control.picBackgroundDC()), nullptr);
     // The File Selector's closing line would bring the Designer back; nothing may stay loaded.
-    EXPECT_FALSE(w.context.hasDesigner());
-    EXPECT_FALSE(w.context.hasWarning());
-    EXPECT_FALSE(w.context.hasFileSelector());
+    EXPECT_FALSE(w.windows.hasDesigner());
+    EXPECT_FALSE(w.windows.hasWarning());
+    EXPECT_FALSE(w.windows.hasFileSelector());
     EXPECT_EQ(w.host.surface().image().pixels, frame.pixels) << "the host keeps the last frame";
 
     // Transfers through the released contexts do nothing.
@@ -212,6 +213,36 @@ TEST_F(TeardownTest, ReleasesTheContextsUnloadsTheWindowsAndLeavesTheLastFrame) 
     w.control.presentFrame();
     EXPECT_EQ(w.host.surface().image().pixels, frame.pixels);
     EXPECT_TRUE(w.messageTexts().empty());
+}
+
+// An embedder that only destroys its component still gets the teardown; one whose host
+// already tore it down gets it once, not again.
+TEST(TeardownOnDestruction, DestroyingAComponentTearsItDownUnlessTheHostDid) {
+    for (const bool hostTerminates : {false, true}) {
+        SCOPED_TRACE(hostTerminates ? "host called UserControl_Terminate" : "destroyed only");
+        World w;
+        auto component = std::make_unique<ParticleControl>(w.context);
+        component->InitializeEngine(w.parameters());
+        component->StartParticles();
+        const DcHandle screen = component->picScreenDC();
+        ASSERT_TRUE(component->tmrInit().enabled());
+        if (hostTerminates) {
+            component->UserControl_Terminate();
+            w.context.logOnTop(": after the teardown");  // the Designer comes back, hidden
+        }
+        ASSERT_TRUE(w.windows.hasDesigner());
+
+        component.reset();
+
+        EXPECT_EQ(w.platform.graphics().surface(screen), nullptr);
+        EXPECT_EQ(w.platform.graphics().surface(w.host.hDC()), nullptr) << "the host context is released";
+        EXPECT_EQ(w.windows.hasDesigner(), hostTerminates) << "a second teardown would unload it again";
+        EXPECT_FALSE(w.windows.hasFileSelector());
+        const int redraws = w.host.redrawCount();
+        w.platform.advance(100);  // no tick of the gone component runs
+        EXPECT_EQ(w.host.redrawCount(), redraws);
+        EXPECT_TRUE(w.messageTexts().empty());
+    }
 }
 
 // A script may call the teardown; the component lives on and its relay keeps polling.

@@ -21,7 +21,7 @@ Pixel spriteOnBackground(int x, int y) { return backgroundPixel(x, y) | kDefault
 // Initialises, empties the event log (so a test reads only what the run writes) and starts.
 void start(World& w, const EngineParameters& p) {
     w.initialize(p);
-    w.context.designer().txtStatic->setText("");
+    w.context.clearEventLog();
     w.control.StartParticles();
 }
 

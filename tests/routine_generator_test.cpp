@@ -39,13 +39,15 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
 }
 
-// Leaves the thread's decimal separator as the other tests expect it.
+// A locale with another separator, as the platform and the numbers on this thread see it;
+// leaves both as the other tests expect them.
 struct SeparatorScope {
-    SeparatorScope(HeadlessPlatform& platform, char separator) : platform(platform) {
+    SeparatorScope(HeadlessPlatform& platform, char separator) : platform(platform), numbers(separator) {
         platform.setDecimalSeparator(separator);
     }
     ~SeparatorScope() { platform.setDecimalSeparator('.'); }
     HeadlessPlatform& platform;
+    DecimalSeparatorScope numbers;
 };
 
 class RoutineGeneratorTest : public ::testing::Test {
@@ -56,7 +58,7 @@ protected:
         world.platform.clearMessages();
     }
 
-    frmDebug& designer() { return world.context.designer(); }
+    frmDebug& designer() { return world.windows.designer(); }
     static void pick(DropDownList* list, const std::string& item) {
         ASSERT_TRUE(dynamic_cast<HeadlessDropDownList&>(*list).pick(item)) << item;
     }
@@ -204,7 +206,7 @@ TEST(PictureArgument, NamesTheFileInTheExternalFolderOrZeroForAnEmptySlot) {
 }
 
 TEST_F(RoutineGeneratorTest, AListWithoutASelectionIsWrittenAsMinusOne) {
-    world.context.unloadDesigner();  // a fresh Designer: lists filled, nothing selected
+    world.windows.unloadDesigner();  // a fresh Designer: lists filled, nothing selected
     typeDistinctFields();
 
     createRoutine();
@@ -232,7 +234,7 @@ TEST_F(RoutineGeneratorTest, InvalidSettingsCreateNoRoutineAndLeaveTheClipboardA
 
 TEST_F(RoutineGeneratorTest, WarningWindowCopiesTheOpeningRoutineThenCloses) {
     world.platform.setClipboardText("what was there");
-    frmWarning& warning = world.context.warning();
+    frmWarning& warning = world.windows.warning();
     const std::string logBefore = world.log();
 
     warning.cmdCreateRoutine->click();
@@ -259,7 +261,7 @@ TEST_F(RoutineGeneratorTest, WarningWindowCopiesTheOpeningRoutineThenCloses) {
     EXPECT_EQ(message.text,
               "The initial routine to open the Designer Module is now available on your clipboard. Just paste the "
               "routine in Storyloom and call it from a hotspot or from the VBS procedures.");
-    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_FALSE(world.windows.hasWarning());
     EXPECT_EQ(world.log(), logBefore);
 }
 

@@ -1,6 +1,6 @@
 #include "host/script_runner.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "host/script_parser.h"
 #include "support/world.h"
 

@@ -26,7 +26,7 @@ bool isMarked(const Particle& p) {
 void initializeQuietly(World& w, const EngineParameters& p) {
     w.initialize(p);
     ASSERT_TRUE(w.messageTexts().empty());
-    w.context.designer().txtStatic->setText("");
+    w.context.clearEventLog();
 }
 
 // Life seeding as the engine's generator, replayed by a copy with the same seed, gives it.

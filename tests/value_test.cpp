@@ -1,6 +1,6 @@
-#include "control/value.h"
+#include "base/value.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <gtest/gtest.h>
 

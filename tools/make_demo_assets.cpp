@@ -3,7 +3,7 @@
 //
 // usage: make_demo_assets [OUTPUT_FOLDER]   (default: the project's assets/demo)
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "platform/image.h"
 #include "platform/imageio/image_files.h"
 

@@ -1,6 +1,5 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -9,8 +8,8 @@ namespace sparkwell {
 
 void ParticleControl::ClearParticles() {
     runGuarded(context_.platform(), "A5", [this] {
-        setStatusLine(context_, "Clear particles command received.");
-        logOnTop(context_, ": Particles cleared");
+        context_.setStatusLine("Clear particles command received.");
+        context_.logOnTop(": Particles cleared");
         wipeHostRectangle();
     });
 }
@@ -20,8 +19,8 @@ void ParticleControl::StopParticles() {
         ParticlesVisible = false;
         tmrInit_->setEnabled(false);
         wipeHostRectangle();
-        setStatusLine(context_, "Stop engine command received.");
-        logOnTop(context_, ": Engine stopped");
+        context_.setStatusLine("Stop engine command received.");
+        context_.logOnTop(": Engine stopped");
     });
 }
 
@@ -31,16 +30,16 @@ void ParticleControl::PauseParticles() {
         tmrInit_->setEnabled(false);
         // A finished series starts afresh on the next resume.
         if (s.RenderedCycles >= s.RenderCycleAmount.toDouble()) s.RenderedCycles = 0;
-        setStatusLine(context_, "Pause engine command received.");
-        logOnTop(context_, ": Engine paused");
+        context_.setStatusLine("Pause engine command received.");
+        context_.logOnTop(": Engine paused");
     });
 }
 
 void ParticleControl::ResumeParticles() {
     runGuarded(context_.platform(), "A8", [this] {
         tmrInit_->setEnabled(true);
-        setStatusLine(context_, "Resume engine command received.");
-        logOnTop(context_, ": Engine resumed");
+        context_.setStatusLine("Resume engine command received.");
+        context_.logOnTop(": Engine resumed");
     });
 }
 
@@ -48,25 +47,25 @@ void ParticleControl::HideParticles() {
     runGuarded(context_.platform(), "A9", [this] {
         ParticlesVisible = false;
         wipeHostRectangle();
-        setStatusLine(context_, "Hide particles command received.");
-        logOnTop(context_, ": Particles hidded");
+        context_.setStatusLine("Hide particles command received.");
+        context_.logOnTop(": Particles hidded");
     });
 }
 
 void ParticleControl::ShowParticles() {
     runGuarded(context_.platform(), "A10", [this] {
         ParticlesVisible = true;
-        setStatusLine(context_, "Show particles command received.");
-        logOnTop(context_, ": Particles showing");
+        context_.setStatusLine("Show particles command received.");
+        context_.logOnTop(": Particles showing");
     });
 }
 
 void ParticleControl::UpdateFrame(const Value& OEPS) {
     runGuarded(context_.platform(), "A11", [&] {
         EngineState& s = state();
-        setStatusLine(context_, "Update SL frame command receive: new SL hDC: " + OEPS.toText() +
+        context_.setStatusLine("Update SL frame command receive: new SL hDC: " + OEPS.toText() +
                                     ": previous SL hDC: " + std::to_string(s.HostDC));
-        logAtBottom(context_, ": New SL-frame loaded");
+        context_.logAtBottom(": New SL-frame loaded");
         context_.platform().graphics().deleteDC(s.HostDC);
         s.HostDC = OEPS.toInt32();
         saveBackground();
@@ -101,7 +100,7 @@ void ParticleControl::ResizeAndReposition(const Value& W1, const Value& H1, cons
         if (!W1.isNumeric() || !H1.isNumeric() || !X1.isNumeric() || !Y1.isNumeric()) return;
         UpdateFrameInternal(W1, H1, X1, Y1);
         context_.platform().graphics().redrawWindow(HostWindow, HostRect, kRedrawFlags);
-        context_.designer().UpdateDesignModule();
+        context_.refreshDesigner();
     });
 }
 

@@ -1,41 +1,71 @@
 #include "control/engine_context.h"
 
-#include "designer/frm_debug.h"
-#include "designer/frm_warning.h"
-#include "pictures/frm_file_selector.h"
+#include "platform/platform.h"
 
 namespace sparkwell {
 
 EngineContext::EngineContext(Platform& platform, std::uint64_t seed)
-    : platform_(platform), state_(std::make_unique<EngineState>()), random_(seed) {}
+    : platform_(platform),
+      separator_(platform.decimalSeparator()),
+      state_(std::make_unique<EngineState>()),
+      random_(seed) {}
 
 EngineContext::~EngineContext() = default;
 
-frmDebug& EngineContext::designer() {
-    if (!designer_) designer_ = std::make_unique<frmDebug>(*this);
-    return *designer_;
+void EngineContext::refreshDesigner() {
+    if (windows_) windows_->refreshDesigner();
 }
 
-void EngineContext::unloadDesigner() { designer_.reset(); }
-
-frmFileSelector& EngineContext::fileSelector() {
-    if (!fileSelector_) fileSelector_ = std::make_unique<frmFileSelector>(*this);
-    return *fileSelector_;
+void EngineContext::refreshFileInfo() {
+    if (windows_) windows_->refreshFileInfo();
 }
 
-void EngineContext::unloadFileSelector() {
-    if (!fileSelector_) return;
-    // The unload step: the window is still there while its closing is logged. Destroying the
-    // context ends the windows without their unload steps, so it logs nothing.
-    logOnTop(*this, ": File selector module closed");
-    fileSelector_.reset();
+void EngineContext::showDesigner() {
+    if (windows_) windows_->showDesigner();
 }
 
-frmWarning& EngineContext::warning() {
-    if (!warning_) warning_ = std::make_unique<frmWarning>(*this);
-    return *warning_;
+void EngineContext::showWarning() {
+    if (windows_) windows_->showWarning();
 }
 
-void EngineContext::unloadWarning() { warning_.reset(); }
+std::array<std::string, 4> EngineContext::designerGeometryTexts() {
+    if (windows_) return windows_->designerGeometryTexts();
+    return {};
+}
+
+void EngineContext::unloadWindows() {
+    if (windows_) windows_->unloadAll();
+}
+
+void EngineContext::logOnTop(const std::string& lineText) {
+    if (windows_) windows_->designerNeeded();
+    const std::string line = platform_.dateTimeText() + lineText + "\r\n";
+    log_.insertAtStart(line);
+    if (windows_) windows_->eventLogLineOnTop(line);
+}
+
+void EngineContext::logAtBottom(const std::string& lineText) {
+    if (windows_) windows_->designerNeeded();
+    const std::string line = "\r\n" + platform_.dateTimeText() + lineText;
+    log_.appendAtEnd(line);
+    if (windows_) windows_->eventLogLineAtBottom(line);
+}
+
+void EngineContext::clearEventLog() {
+    if (windows_) windows_->designerNeeded();
+    log_.set("");
+    if (windows_) windows_->eventLogReplaced();
+}
+
+void EngineContext::setStatusLine(const std::string& text) {
+    if (windows_) windows_->designerNeeded();
+    status_ = text;
+    if (windows_) windows_->statusLineChanged();
+}
+
+void EngineContext::resetTexts(const std::string& statusText) {
+    log_.set("");
+    status_ = statusText;
+}
 
 }  // namespace sparkwell

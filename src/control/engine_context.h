@@ -1,19 +1,24 @@
 #pragma once
-#include "control/engine_state.h"
-#include "control/random.h"
+#include "base/random.h"
+#include "base/value.h"
+#include "control/tool_windows.h"
+#include "engine/engine_state.h"
+#include "platform/log_text.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace sparkwell {
 
 class Platform;
-class frmDebug;
-class frmFileSelector;
-class frmWarning;
 
 // What every component on one thread shares: the engine state, the random generator, the
-// platform, and the tool windows (created hidden on first touch). A host makes one per thread;
-// a test makes a fresh one, so nothing leaks from one test into the next.
+// platform, the event log and the status line, and the tool windows when a host attached
+// them. A host makes one per thread; a test makes a fresh one, so nothing leaks from one test
+// into the next. Numbers are read and written with the platform's decimal separator while the
+// context lives.
 class EngineContext {
 public:
     explicit EngineContext(Platform& platform, std::uint64_t seed = 1);
@@ -25,28 +30,40 @@ public:
     EngineState& state() { return *state_; }
     Random& random() { return random_; }
 
-    // The Designer Module window, created and loaded hidden if it does not exist yet.
-    frmDebug& designer();
-    bool hasDesigner() const { return designer_ != nullptr; }
-    void unloadDesigner();
+    // --- the tool windows, when attached (they attach and detach themselves) ---
+    void attachWindows(ToolWindows* windows) { windows_ = windows; }
+    ToolWindows* windows() { return windows_; }
+    // Each of these creates the window it needs, hidden, on first use.
+    void refreshDesigner();
+    void refreshFileInfo();
+    void showDesigner();
+    void showWarning();
+    std::array<std::string, 4> designerGeometryTexts();
+    void unloadWindows();
 
-    // The File Selector Module window, likewise. Unloading runs its unload step first.
-    frmFileSelector& fileSelector();
-    bool hasFileSelector() const { return fileSelector_ != nullptr; }
-    void unloadFileSelector();
-
-    // The not-initialised warning window, likewise.
-    frmWarning& warning();
-    bool hasWarning() const { return warning_ != nullptr; }
-    void unloadWarning();
+    // --- the event log and the status line: the texts the Designer mirrors ---
+    // A log line is the local date-time text, then lineText (which begins with ": "), then
+    // CR LF; it goes on top. Writing either text creates the Designer hidden if needed, since
+    // both live in that window.
+    void logOnTop(const std::string& lineText);
+    // UpdateFrame's line goes at the bottom: old text, CR LF, date-time text, lineText.
+    void logAtBottom(const std::string& lineText);
+    void clearEventLog();
+    void setStatusLine(const std::string& text);
+    const std::string& eventLog() const { return log_.text(); }
+    const std::string& statusLine() const { return status_; }
+    // The Designer's own start and end: a loaded Designer starts with an empty log and
+    // statusText; an unloaded one takes both texts with it. Windows are not told.
+    void resetTexts(const std::string& statusText);
 
 private:
     Platform& platform_;
+    DecimalSeparatorScope separator_;
     std::unique_ptr<EngineState> state_;  // 400 KB of particles: on the heap
     Random random_;
-    std::unique_ptr<frmDebug> designer_;
-    std::unique_ptr<frmFileSelector> fileSelector_;
-    std::unique_ptr<frmWarning> warning_;
+    ToolWindows* windows_ = nullptr;
+    LogText log_;
+    std::string status_;
 };
 
 }  // namespace sparkwell

@@ -1,6 +1,6 @@
 #include "control/engine_parameters.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <string>
 

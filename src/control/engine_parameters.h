@@ -1,5 +1,5 @@
 #pragma once
-#include "control/value.h"
+#include "base/value.h"
 
 #include <span>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <exception>
 #include <new>

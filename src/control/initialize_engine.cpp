@@ -1,7 +1,5 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
-#include "pictures/frm_file_selector.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -72,8 +70,8 @@ void ParticleControl::InitializeEngine(const EngineParameters& p) {
         }
 
         LoadPictureFiles();
-        context_.designer().UpdateDesignModule();
-        context_.fileSelector().UpdateFileInfo();
+        context_.refreshDesigner();
+        context_.refreshFileInfo();
     });
 }
 

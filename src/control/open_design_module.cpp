@@ -1,8 +1,5 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
-#include "designer/frm_warning.h"
-#include "pictures/frm_file_selector.h"
 #include "platform/platform.h"
 
 namespace sparkwell {
@@ -12,15 +9,13 @@ namespace sparkwell {
 void ParticleControl::OpenDesignModule() {
     runGuarded(context_.platform(), "A13", [this] {
         if (state().HostDC != 0 && HostWindow != 0) {
-            context_.designer().txtStatic->setText("");
-            context_.designer().UpdateDesignModule();
-            context_.fileSelector().UpdateFileInfo();
-            Window& designer = context_.designer().window();
-            designer.show();
-            designer.activate();
-            logOnTop(context_, ": Design module loaded");
+            context_.clearEventLog();
+            context_.refreshDesigner();
+            context_.refreshFileInfo();
+            context_.showDesigner();
+            context_.logOnTop(": Design module loaded");
         } else {
-            context_.warning().window().show();
+            context_.showWarning();
         }
     });
 }

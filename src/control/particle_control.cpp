@@ -6,7 +6,14 @@
 
 namespace sparkwell {
 
-ParticleControl::ParticleControl(EngineContext& context) : context_(context) {
+ParticleControl::ParticleControl(EngineContext& context)
+    : context_(context),
+      tmrInit_(context.platform().createTimer(10, false, [this] { tmrInit_Timer(); })),
+      tmrPreRender_(context.platform().createTimer(1, false, [this] { tmrPreRender_Timer(); })),
+      // The relay polls for the windows' commands for the component's whole life.
+      FormTimer_(context.platform().createTimer(10, true, [this] { FormTimer_Timer(); })),
+      run_{context.state(), context.random(), context.platform(), picScreen,     picPart, picMask,
+           *tmrInit_,       *tmrPreRender_,   ParticlesVisible,   spriteRasterOp_, *this} {
     Platform& platform = context_.platform();
     // Slot surfaces measure what an empty picture box measures until a picture is loaded.
     for (Surface& part : picPart) part = Surface(16, 16);
@@ -18,13 +25,11 @@ ParticleControl::ParticleControl(EngineContext& context) : context_(context) {
         picPartDC_[k] = platform.graphics().attach(picPart[k]);
         picMaskDC_[k] = platform.graphics().attach(picMask[k]);
     }
-    tmrInit_ = platform.createTimer(10, false, [this] { tmrInit_Timer(); });
-    tmrPreRender_ = platform.createTimer(1, false, [this] { tmrPreRender_Timer(); });
-    // The relay polls for the windows' commands for the component's whole life.
-    FormTimer_ = platform.createTimer(10, true, [this] { FormTimer_Timer(); });
 }
 
 ParticleControl::~ParticleControl() {
+    // An embedder that only destroys the component leaves no window, timer or host context behind.
+    if (!terminated_) UserControl_Terminate();
     FormTimer_.reset();
     tmrInit_.reset();
     tmrPreRender_.reset();
@@ -40,11 +45,27 @@ ParticleControl::~ParticleControl() {
 }
 
 void ParticleControl::tmrInit_Timer() {
-    runGuarded(context_.platform(), "A2", [this] { runRenderCycle(*this); });
+    runGuarded(context_.platform(), "A2", [this] { runRenderCycle(run_); });
 }
 
 void ParticleControl::tmrPreRender_Timer() {
-    runGuarded(context_.platform(), "A5", [this] { runPreRendering(*this); });
+    runGuarded(context_.platform(), "A5", [this] { runPreRendering(run_); });
+}
+
+void ParticleControl::seriesEnded() {
+    if (state().ActionAfterRenderCycle == 0) {
+        StopParticles();
+    } else {
+        PauseParticles();
+    }
+}
+
+void ParticleControl::cyclesRendered(std::int16_t rrc) {
+    if (CyclesRendered) CyclesRendered(rrc);
+}
+
+void ParticleControl::finishedPreRendering(std::int16_t fpr) {
+    if (FinishedPreRendering) FinishedPreRendering(fpr);
 }
 
 void ParticleControl::wipeHostRectangle() {
@@ -84,16 +105,6 @@ void ParticleControl::presentFrame() {
     graphics.bitBlt(s.HostDC, s.XPos.toInt32(), s.YPos.toInt32(), s.Width.toInt32(), s.Height, picScreenDC_, 0, 0,
                     static_cast<std::uint32_t>(RasterOp::SrcCopy));
     graphics.redrawWindow(HostWindow, HostRect, kRedrawFlags);
-}
-
-std::uint32_t ParticleControl::spriteRasterOp() {
-    const std::string& text = state().RenderingMethode;
-    if (text.empty() || text != rasterOpText_) {
-        // Empty text (no method ever given) fails here, at every sprite, as a conversion does.
-        rasterOpCode_ = static_cast<std::uint32_t>(Value(text).toInt32());
-        rasterOpText_ = text;
-    }
-    return rasterOpCode_;
 }
 
 }  // namespace sparkwell

@@ -1,6 +1,8 @@
 #pragma once
 #include "control/engine_context.h"
 #include "control/engine_parameters.h"
+#include "engine/composition.h"
+#include "engine/engine_run.h"
 #include "platform/graphics.h"
 #include "platform/surface.h"
 #include "platform/timer.h"
@@ -14,11 +16,13 @@
 namespace sparkwell {
 
 // The particle component a host places in its scene. Every component on a thread shares the
-// EngineContext it is given; the surfaces, timers and host binding are its own.
-class ParticleControl {
+// EngineContext it is given; the surfaces, timers and host binding are its own. It runs the
+// engine's cycles and acts on what they tell (EngineEvents).
+class ParticleControl : private EngineEvents {
 public:
     explicit ParticleControl(EngineContext& context);
-    ~ParticleControl();
+    // Tears the component down as UserControl_Terminate does, unless the host already did.
+    ~ParticleControl() override;
     ParticleControl(const ParticleControl&) = delete;
     ParticleControl& operator=(const ParticleControl&) = delete;
 
@@ -74,10 +78,16 @@ public:
 
     // Copies picScreen onto the host at the engine rectangle and repaints that rectangle.
     void presentFrame();
-    // The code of the sprites' raster operation, from the text in RenderingMethode.
-    std::uint32_t spriteRasterOp();
 
 private:
+    // --- EngineEvents: what the cycles tell ---
+    void frameComposed() override { presentFrame(); }
+    void seriesEnded() override;
+    void logLine(const std::string& lineText) override { context_.logOnTop(lineText); }
+    void statusLine(const std::string& text) override { context_.setStatusLine(text); }
+    void cyclesRendered(std::int16_t rrc) override;
+    void finishedPreRendering(std::int16_t fpr) override;
+
     // Clear picScreen, copy it onto the host at the engine rectangle, repaint that rectangle.
     void wipeHostRectangle();
     // Sizes picBackground and picScreen to Width x Height.
@@ -86,9 +96,9 @@ private:
     void updateHostRect();
     // Saves the host picture under the engine rectangle on picBackground.
     void saveBackground();
-    // HDCChange: repaints the host from picScreen when dc is the current host context,
-    // otherwise takes the background from the new context; then refreshes the Designer.
-    void changeHostContext(const Value& dc);
+    // HDCChange: repaints the host from picScreen when newContext is the current host context,
+    // otherwise takes the background from it; then refreshes the Designer.
+    void changeHostContext(const Value& newContext);
 
     EngineContext& context_;
     DcHandle picScreenDC_ = 0;
@@ -98,9 +108,9 @@ private:
     std::unique_ptr<Timer> tmrInit_;
     std::unique_ptr<Timer> tmrPreRender_;
     std::unique_ptr<Timer> FormTimer_;
-    // RenderingMethode is read at every sprite; the text rarely changes, so its code is kept.
-    std::string rasterOpText_;
-    std::uint32_t rasterOpCode_ = 0;
+    SpriteRasterOp spriteRasterOp_;
+    EngineRun run_;
+    bool terminated_ = false;
 };
 
 }  // namespace sparkwell

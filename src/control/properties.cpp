@@ -1,11 +1,10 @@
+#include "base/names.h"
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
 #include "platform/platform.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -131,17 +130,9 @@ constexpr std::array<PropertyRow, 40> kProperties = {{
     {"TwinkelIntensity", "A65", false, store16<&EngineState::TwinkelIntensity>},
 }};
 
-// The host's scripts write names in any case, as its language ignores case.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 const PropertyRow* findProperty(std::string_view name) {
     for (const PropertyRow& row : kProperties)
-        if (sameNameIgnoringCase(row.name, name)) return &row;
+        if (equalsIgnoringAsciiCase(row.name, name)) return &row;
     return nullptr;
 }
 
@@ -162,15 +153,15 @@ bool ParticleControl::SetProperty(const std::string& name, const Value& value) {
         if (row->numericTest && !text.isNumeric()) return;
         row->store(*this, text);
         if (PropertyChanged) PropertyChanged(std::string(row->name));
-        context_.designer().UpdateDesignModule();
+        context_.refreshDesigner();
         if (row->flow == Flow::PictureFile) LoadPictureFiles();
     });
     return true;
 }
 
-void ParticleControl::changeHostContext(const Value& dc) {
+void ParticleControl::changeHostContext(const Value& newContext) {
     EngineState& s = state();
-    const double number = dc.toDouble();
+    const double number = newContext.toDouble();
     if (number == s.HostDC) {
         // The same surface again: wipe the particles off it.
         s.HostDC = nearestInt32(number);
@@ -181,7 +172,7 @@ void ParticleControl::changeHostContext(const Value& dc) {
         saveBackground();
     }
     picScreen.setPicture(picBackground.image());
-    context_.designer().UpdateDesignModule();
+    context_.refreshDesigner();
 }
 
 }  // namespace sparkwell

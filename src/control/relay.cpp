@@ -1,6 +1,5 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
 #include "platform/platform.h"
 
 namespace sparkwell {
@@ -25,12 +24,8 @@ void ParticleControl::FormTimer_Timer() {
         case 5: ClearParticles(); break;
         case 6: {
             // The field texts go through unconverted; UpdateFrameInternal converts them.
-            frmDebug& designer = context_.designer();
-            const Value w(designer.txtW->text());
-            const Value h(designer.txtH->text());
-            const Value x(designer.txtX->text());
-            const Value y(designer.txtY->text());
-            UpdateFrameInternal(w, h, x, y);
+            const std::array<std::string, 4> fields = context_.designerGeometryTexts();
+            UpdateFrameInternal(Value(fields[0]), Value(fields[1]), Value(fields[2]), Value(fields[3]));
             break;
         }
         case 99: LoadPictureFiles(); break;
@@ -42,6 +37,7 @@ void ParticleControl::FormTimer_Timer() {
 }
 
 void ParticleControl::UserControl_Terminate() {
+    terminated_ = true;
     runGuarded(context_.platform(), "A1", [this] {
         // The timers stop first, so no tick can draw with a surface that is already released.
         tmrInit_->setEnabled(false);
@@ -55,12 +51,7 @@ void ParticleControl::UserControl_Terminate() {
             graphics.releaseDC(kOwnWindow, picPartDC_[k]);
             graphics.releaseDC(kOwnWindow, picMaskDC_[k]);
         }
-        context_.unloadDesigner();
-        context_.unloadWarning();
-        context_.unloadFileSelector();
-        // The File Selector logs its closing, which brings the Designer back, hidden, to hold
-        // the line; teardown leaves no window behind.
-        context_.unloadDesigner();
+        context_.unloadWindows();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
 #include "engine/placement.h"
 #include "platform/platform.h"
 
@@ -24,7 +23,7 @@ void ParticleControl::StartParticles() {
             return;
         }
         ParticlesVisible = true;
-        logOnTop(context_, ": Engine started");
+        context_.logOnTop(": Engine started");
         tmrInit_->setInterval(1);
         tmrInit_->setEnabled(true);
     });

@@ -3,6 +3,7 @@
 #include "control/guarded.h"
 #include "designer/frm_debug.h"
 #include "designer/movement_option_text.h"
+#include "designer/tool_window_set.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -10,18 +11,10 @@
 #include <vector>
 
 namespace sparkwell {
-namespace {
-
-// A modal box lets other events run; the author's host may tear the component down meanwhile.
-// Only the context is touched to find out, never the (possibly destroyed) window object.
-bool stillLoaded(EngineContext& context, const frmDebug* designer) {
-    return context.hasDesigner() && &context.designer() == designer;
-}
-
-}  // namespace
 
 bool frmDebug::ValidateSettings() {
     EngineContext& context = context_;
+    ToolWindowSet& windows = windows_;
     bool valid = false;
     runGuarded(context.platform(), "E5", [&] {
         // The three rebirth messages name their fields in reverse order; the texts stay as they are.
@@ -57,7 +50,7 @@ bool frmDebug::ValidateSettings() {
         for (const auto& [field, message] : checks) {
             if (Value(field->text()).isNumeric()) continue;
             context.platform().messageBox(kStyleExclamation, "Value not valid...", message);
-            if (stillLoaded(context, this)) field->setFocus();
+            if (windows.isLoaded(this)) field->setFocus();
             return;
         }
         valid = true;
@@ -67,12 +60,15 @@ bool frmDebug::ValidateSettings() {
 
 void frmDebug::cmdApply_Click() {
     EngineContext& context = context_;
+    ToolWindowSet& windows = windows_;
     runGuarded(context.platform(), "E2", [&] {
         if (!ValidateSettings()) {
-            logOnTop(context, ": New settings NOT applied: invalid settings");
+            // The failed check's box may have seen the window unloaded: then its log is gone
+            // and nothing is written to bring it back.
+            if (windows.isLoaded(this)) context.logOnTop(": New settings NOT applied: invalid settings");
             return;
         }
-        if (!stillLoaded(context, this)) return;
+        if (!windows.isLoaded(this)) return;
         EngineState& s = context.state();
         auto number = [](const TextBox* field) { return Value(field->text()); };
 
@@ -105,11 +101,11 @@ void frmDebug::cmdApply_Click() {
 
         // Above 9999 the field is corrected but the engine keeps its amount until the next apply.
         if (number(txtPAmount).toDouble() > 9999) {
-            logOnTop(context, ": Particle amount forced to 9999");
+            context.logOnTop(": Particle amount forced to 9999");
             txtPAmount->setText("9999");
             context.platform().messageBox(kStyleInformation, "Too much particles...",
                                           "The maximum amount of particles is 9999.");
-            if (!stillLoaded(context, this)) return;
+            if (!windows.isLoaded(this)) return;
         } else {
             s.ParticleUpperIndex = sub16(number(txtPAmount).toInt16(), 1);
         }
@@ -117,10 +113,10 @@ void frmDebug::cmdApply_Click() {
         if (number(txtRefreshRate).toDouble() < 1) {
             s.MovementDelay = 1;
             txtRefreshRate->setText("1");
-            logOnTop(context, ": Movement delay forced to 1 mS");
+            context.logOnTop(": Movement delay forced to 1 mS");
             context.platform().messageBox(kStyleInformation, "Invalid value...",
                                           "The movement delay must be at least 1 mS.");
-            if (!stillLoaded(context, this)) return;
+            if (!windows.isLoaded(this)) return;
         } else {
             s.MovementDelay = number(txtRefreshRate).toInt16();
         }
@@ -133,7 +129,7 @@ void frmDebug::cmdApply_Click() {
         if (methode >= 0 && methode < static_cast<int>(kRenderingMethodeTexts.size()))
             s.RenderingMethode = kRenderingMethodeTexts[static_cast<std::size_t>(methode)];
 
-        logOnTop(context, ": New settings applied");
+        context.logOnTop(": New settings applied");
     });
 }
 

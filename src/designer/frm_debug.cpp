@@ -3,6 +3,7 @@
 #include "control/engine_context.h"
 #include "control/guarded.h"
 #include "designer/movement_option_text.h"
+#include "designer/tool_window_set.h"
 #include "pictures/frm_file_selector.h"
 #include "platform/platform.h"
 
@@ -145,12 +146,12 @@ void enableWithLabel(Widget& field, Label& label, bool enabled) {
 
 }  // namespace
 
-frmDebug::frmDebug(EngineContext& context)
-    : context_(context), window_(context.platform().createWindow("frmDebug")) {
+frmDebug::frmDebug(ToolWindowSet& windows)
+    : windows_(windows), context_(windows.context()), window_(context_.platform().createWindow("frmDebug")) {
     // The controls are the window's design, not its load step: if adding them fails, the
     // window is not made at all, rather than half made.
     addControls(*this, *window_);
-    txtRunTime->setText("Idle...");
+    context_.resetTexts("Idle...");
 
     runGuarded(context_.platform(), "E4", [&] {
         window_->setTitle(" Sparkwell 1.0 Designer Module");
@@ -174,7 +175,7 @@ frmDebug::frmDebug(EngineContext& context)
     });
     // The close box unloads the window as closing a window does; its log goes with it. Unlike
     // "Exit" it leaves the File Selector open.
-    window_->onCloseRequest([owner = &context_] { owner->unloadDesigner(); });
+    window_->onCloseRequest([owner = &windows_] { owner->unloadDesigner(); });
 
     cmdApply->onClick([this] { cmdApply_Click(); });
     cmdMakeSLRoutine->onClick([this] { cmdMakeSLRoutine_Click(); });
@@ -189,6 +190,51 @@ frmDebug::frmDebug(EngineContext& context)
 }
 
 frmDebug::~frmDebug() = default;
+
+void frmDebug::show() {
+    mirrorTexts();
+    window_->show();
+    window_->activate();
+}
+
+bool frmDebug::mirrorNeeded() {
+    if (!window_->visible()) {
+        mirrored_ = false;
+        return false;
+    }
+    if (!mirrored_) mirrorTexts();
+    return mirrored_;
+}
+
+void frmDebug::mirrorTexts() {
+    txtStatic->setText(context_.eventLog());
+    txtRunTime->setText(context_.statusLine());
+    mirrored_ = true;
+}
+
+void frmDebug::mirrorLogLineOnTop(const std::string& line) {
+    if (mirrored_ && window_->visible()) {
+        txtStatic->insertAtStart(line);
+    } else {
+        mirrorNeeded();
+    }
+}
+
+void frmDebug::mirrorLogLineAtBottom(const std::string& line) {
+    if (mirrored_ && window_->visible()) {
+        txtStatic->appendAtEnd(line);
+    } else {
+        mirrorNeeded();
+    }
+}
+
+void frmDebug::mirrorLogReplaced() {
+    if (mirrorNeeded()) txtStatic->setText(context_.eventLog());
+}
+
+void frmDebug::mirrorStatusLine() {
+    if (mirrorNeeded()) txtRunTime->setText(context_.statusLine());
+}
 
 void frmDebug::UpdateDesignModule() {
     runGuarded(context_.platform(), "E1", [&] {
@@ -235,7 +281,7 @@ void frmDebug::UpdateDesignModule() {
         }
 
         AdjustControls();
-        logOnTop(context_, ": New settings received");
+        context_.logOnTop(": New settings received");
     });
 }
 
@@ -288,7 +334,7 @@ void frmDebug::AdjustControls() {
 void frmDebug::LogMovementOption() {
     runGuarded(context_.platform(), "E7", [&] {
         const int o = cmbOpt1->selectedIndex();
-        logOnTop(context_, ": Option " + std::to_string(o) + ": " + MovementOptionText(o));
+        context_.logOnTop(": Option " + std::to_string(o) + ": " + MovementOptionText(o));
     });
 }
 
@@ -298,33 +344,21 @@ void frmDebug::cmdPauseEngine_Click() { context_.state().CommandCode = 3; }
 void frmDebug::cmdResumeEngine_Click() { context_.state().CommandCode = 4; }
 void frmDebug::cmdClearScreen_Click() { context_.state().CommandCode = 5; }
 
-void frmDebug::cmdClearDebug_Click() { txtStatic->setText(""); }
+void frmDebug::cmdClearDebug_Click() { context_.clearEventLog(); }
 
 void frmDebug::cmdSelectFile_Click() {
-    EngineContext& context = context_;
-    logOnTop(context, ": File selector module loaded");
-    context.fileSelector().window().show();
+    ToolWindowSet& windows = windows_;
+    context_.logOnTop(": File selector module loaded");
+    windows.fileSelector().window().show();
 }
 
 void frmDebug::cmdExit_Click() {
     // Unloading the Designer destroys this object: from here on only locals are used.
-    EngineContext& context = context_;
-    runGuarded(context.platform(), "E3", [&context] {
-        context.unloadFileSelector();
-        context.unloadDesigner();
+    ToolWindowSet& windows = windows_;
+    runGuarded(context_.platform(), "E3", [&windows] {
+        windows.unloadFileSelector();
+        windows.unloadDesigner();
     });
 }
-
-void logOnTop(EngineContext& context, const std::string& lineText) {
-    TextBox& log = *context.designer().txtStatic;
-    log.insertAtStart(context.platform().dateTimeText() + lineText + "\r\n");
-}
-
-void logAtBottom(EngineContext& context, const std::string& lineText) {
-    TextBox& log = *context.designer().txtStatic;
-    log.appendAtEnd("\r\n" + context.platform().dateTimeText() + lineText);
-}
-
-void setStatusLine(EngineContext& context, const std::string& text) { context.designer().txtRunTime->setText(text); }
 
 }  // namespace sparkwell

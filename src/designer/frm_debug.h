@@ -7,18 +7,29 @@
 namespace sparkwell {
 
 class EngineContext;
+class ToolWindowSet;
 
 // The Designer Module window: every engine setting as a field, the engine's remote control,
 // the status line and the event log, and the routine generator. One per engine context; it is
-// created and loaded hidden on first touch and shown only by OpenDesignModule.
+// created and loaded hidden on first touch and shown only by OpenDesignModule. The log and the
+// status line are the context's texts; the window mirrors them while it is shown.
 class frmDebug {
 public:
-    explicit frmDebug(EngineContext& context);
+    explicit frmDebug(ToolWindowSet& windows);
     ~frmDebug();
     frmDebug(const frmDebug&) = delete;
     frmDebug& operator=(const frmDebug&) = delete;
 
     Window& window() { return *window_; }
+    // Shows and activates the window with the log and status line as they stand.
+    void show();
+
+    // --- the mirror of the context's log and status line ---
+    void mirrorLogLineOnTop(const std::string& line);
+    void mirrorLogLineAtBottom(const std::string& line);
+    void mirrorLogReplaced();
+    void mirrorStatusLine();
+    void mirrorTexts();
 
     // --- routines other parts call ---
     // Fills every field from the engine state, adjusts the controls, logs ": New settings received".
@@ -110,16 +121,14 @@ public:
     Button* cmdSelectFile = nullptr;
 
 private:
+    // False while the window is hidden: a hidden window's boxes are left alone and brought
+    // up to date whole when it shows.
+    bool mirrorNeeded();
+
+    ToolWindowSet& windows_;
     EngineContext& context_;
     std::unique_ptr<Window> window_;
+    bool mirrored_ = false;
 };
-
-// The event log and the status line, written by the engine and the windows alike.
-// A log line is the local date-time text, then lineText (which begins with ": "), then CR LF;
-// it goes on top of the log. Each creates the Designer window hidden if needed.
-void logOnTop(EngineContext& context, const std::string& lineText);
-// UpdateFrame's line goes at the bottom: old text, CR LF, date-time text, lineText.
-void logAtBottom(EngineContext& context, const std::string& lineText);
-void setStatusLine(EngineContext& context, const std::string& text);
 
 }  // namespace sparkwell

@@ -3,6 +3,7 @@
 #include "control/engine_context.h"
 #include "control/guarded.h"
 #include "designer/routine_generator.h"
+#include "designer/tool_window_set.h"
 #include "platform/platform.h"
 
 namespace sparkwell {
@@ -25,8 +26,8 @@ std::string warningText() {
 
 }  // namespace
 
-frmWarning::frmWarning(EngineContext& context)
-    : context_(context), window_(context.platform().createWindow("frmWarning")) {
+frmWarning::frmWarning(ToolWindowSet& windows)
+    : windows_(windows), window_(windows.context().platform().createWindow("frmWarning")) {
     window_->setClientSize(473, 273);
     txtWarning = &window_->addLabel("txtWarning", "", nullptr, Place{8, 8, 457, 217});
     cmdCreateRoutine = &window_->addButton("cmdCreateRoutine", "Copy VBS routine to clipboard", nullptr,
@@ -37,7 +38,7 @@ frmWarning::frmWarning(EngineContext& context)
     // The close box closes it as "Close" does; the next showing builds it afresh.
     window_->onCloseRequest([this] { cmdExit_Click(); });
 
-    runGuarded(context_.platform(), "D2", [this] {
+    runGuarded(windows_.context().platform(), "D2", [this] {
         window_->setTitle("WARNING: Sparkwell 1.0 not initialized...");
         txtWarning->setCaption(warningText());
     });
@@ -46,13 +47,13 @@ frmWarning::frmWarning(EngineContext& context)
 frmWarning::~frmWarning() = default;
 
 void frmWarning::cmdExit_Click() {
-    EngineContext& context = context_;
+    ToolWindowSet& windows = windows_;
     // Unloading destroys this object: nothing of it is touched afterwards.
-    runGuarded(context.platform(), "D1", [&context] { context.unloadWarning(); });
+    runGuarded(windows.context().platform(), "D1", [&windows] { windows.unloadWarning(); });
 }
 
 void frmWarning::cmdCreateRoutine_Click() {
-    Platform& platform = context_.platform();
+    Platform& platform = windows_.context().platform();
     runGuarded(platform, "D3", [&] {
         const std::string routine = openingRoutine(platform);
         platform.clearClipboard();

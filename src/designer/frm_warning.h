@@ -6,13 +6,13 @@
 
 namespace sparkwell {
 
-class EngineContext;
+class ToolWindowSet;
 
 // The window OpenDesignModule shows while the engine has no host surface: how to initialise
 // it first, and a ready-made opening routine for the clipboard.
 class frmWarning {
 public:
-    explicit frmWarning(EngineContext& context);
+    explicit frmWarning(ToolWindowSet& windows);
     ~frmWarning();
     frmWarning(const frmWarning&) = delete;
     frmWarning& operator=(const frmWarning&) = delete;
@@ -26,7 +26,7 @@ public:
     Button* cmdExit = nullptr;
 
 private:
-    EngineContext& context_;
+    ToolWindowSet& windows_;
     std::unique_ptr<Window> window_;
 };
 

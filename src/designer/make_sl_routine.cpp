@@ -2,6 +2,7 @@
 #include "control/guarded.h"
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
+#include "designer/tool_window_set.h"
 #include "platform/platform.h"
 
 namespace sparkwell {
@@ -10,17 +11,27 @@ namespace sparkwell {
 // The log line is the only confirmation; invalid fields leave the clipboard as it was.
 void frmDebug::cmdMakeSLRoutine_Click() {
     EngineContext& context = context_;
+    ToolWindowSet& windows = windows_;
     Platform& platform = context.platform();
     runGuarded(platform, "E5", [&] {
         if (!ValidateSettings()) {
-            logOnTop(context, ": Storyloom VBS routine NOT created: invalid settings");
+            // The failed check's box may have seen the window unloaded: then its log is gone
+            // and nothing is written to bring it back.
+            if (windows.isLoaded(this)) context.logOnTop(": Storyloom VBS routine NOT created: invalid settings");
             return;
         }
         const std::string routine = initializationRoutine(platform, *this, context.state());
         platform.clearClipboard();
         platform.setClipboardText(routine);
-        logOnTop(context, ": Storyloom VBS routine created");
+        context.logOnTop(": Storyloom VBS routine created");
     });
+}
+
+std::string designerRoutine(Platform& platform, frmDebug& designer, const EngineState& state) {
+    std::string routine;
+    if (!designer.ValidateSettings()) return routine;
+    runGuarded(platform, "E5", [&] { routine = initializationRoutine(platform, designer, state); });
+    return routine;
 }
 
 }  // namespace sparkwell

@@ -1,9 +1,9 @@
 #include "designer/routine_generator.h"
 
-#include "control/engine_state.h"
-#include "control/failure.h"
+#include "engine/engine_state.h"
+#include "base/failure.h"
 #include "designer/frm_debug.h"
-#include "pictures/general_functions.h"
+#include "control/general_functions.h"
 #include "platform/platform.h"
 
 #include <string>

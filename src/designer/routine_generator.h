@@ -35,6 +35,11 @@ std::vector<std::string> designerArguments(Platform& platform, frmDebug& designe
 // The routine that sets the engine up as the Designer shows it and starts the particles.
 std::string initializationRoutine(Platform& platform, frmDebug& designer, const EngineState& state);
 
+// The routine "Create SL Routine" makes, for a host that writes it elsewhere than the
+// clipboard: empty when a field is no number (its box was shown) or making it failed
+// (reported as routine E5).
+std::string designerRoutine(Platform& platform, frmDebug& designer, const EngineState& state);
+
 // The routine that initialises the engine with zeros and opens the Designer.
 std::string openingRoutine(Platform& platform);
 

@@ -11,8 +11,8 @@ void testDeathAndPictureStage(const EngineState& s, Particle& p) {
     if (s.PictureCount > 3 && p.Age > s.RebirthDelay3) p.PictureIndex = 3;
 }
 
-void rebirth(EngineState& s, Random& random, Particle& p, Placement how, double swirl, double& carried) {
-    placeParticle(s, random, p, how, swirl, carried);
+void rebirth(EngineState& s, Random& random, Particle& p, Placement how, double swirlOffset, double& carried) {
+    placeParticle(s, random, p, how, swirlOffset, carried);
     seedLife(s, random, p);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "control/engine_state.h"
-#include "control/random.h"
+#include "base/random.h"
+#include "engine/engine_state.h"
 #include "engine/placement.h"
 
 namespace sparkwell {
@@ -13,6 +13,6 @@ void ageParticle(Particle& p);
 void testDeathAndPictureStage(const EngineState& s, Particle& p);
 
 // A dead particle is placed again and given a new life in the same step.
-void rebirth(EngineState& s, Random& random, Particle& p, Placement how, double swirl, double& carried);
+void rebirth(EngineState& s, Random& random, Particle& p, Placement how, double swirlOffset, double& carried);
 
 }  // namespace sparkwell

@@ -1,6 +1,6 @@
 #pragma once
-#include "control/engine_state.h"
-#include "control/random.h"
+#include "base/random.h"
+#include "engine/engine_state.h"
 
 #include <cstdint>
 
@@ -11,8 +11,8 @@ namespace sparkwell {
 std::int16_t drawSwirlOffset(EngineState& s, Random& random);
 
 // Moves the particle by the model of MovementOption (0 to 13; other values stand still).
-// swirl is the cycle's SwirlOffset.
-void moveParticle(EngineState& s, Random& random, Particle& p, double swirl);
+// swirlOffset is the cycle's jitter of this particle (drawSwirlOffset).
+void moveParticle(EngineState& s, Random& random, Particle& p, double swirlOffset);
 
 // The pre-rendering forms of the models: no swirl is drawn, the run's carried term takes its
 // place, and several models add the particle's RiseSpeed where the render models do not.

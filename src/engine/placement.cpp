@@ -33,9 +33,11 @@ void placeByRingRule(EngineState& s, Random& random, Particle& p, Placement how)
     p.Y = (static_cast<double>(s.SpreadY) * std::sin(a) + s.EmitterYPos) + wind;
 }
 
-void placeByScreenRule(EngineState& s, Random& random, Particle& p, double swirl) {
-    const double drift = (static_cast<double>(s.ParticleSpeed) + s.WindPower.toDouble()) + swirl;
-    p.X = (s.Width.toDouble() + 1) * random.next() + drift * s.SpreadX.toDouble();
+void placeByScreenRule(EngineState& s, Random& random, Particle& p, double swirlOffset) {
+    // Terms in written order: r1 is drawn before WindPower is converted.
+    const double across = (s.Width.toDouble() + 1) * random.next();
+    const double drift = (static_cast<double>(s.ParticleSpeed) + s.WindPower.toDouble()) + swirlOffset;
+    p.X = across + drift * s.SpreadX.toDouble();
     const float q = static_cast<float>(add16(s.Height, 1) * static_cast<double>(random.next()));
     p.Y = q + drift * s.SpreadY;
 }
@@ -48,7 +50,7 @@ double emitterCoordinate(Random& random, double low, std::int16_t up, std::int16
 
 }  // namespace
 
-void placeParticle(EngineState& s, Random& random, Particle& p, Placement how, double swirl, double& carried) {
+void placeParticle(EngineState& s, Random& random, Particle& p, Placement how, double swirlOffset, double& carried) {
     switch (s.MovementOption) {
         case 5:
             placeBySnowRule(s, random, p, how, carried);
@@ -57,7 +59,7 @@ void placeParticle(EngineState& s, Random& random, Particle& p, Placement how, d
             placeByRingRule(s, random, p, how);
             break;
         case 15:
-            placeByScreenRule(s, random, p, how == Placement::Start ? 0.0 : swirl);
+            placeByScreenRule(s, random, p, how == Placement::Start ? 0.0 : swirlOffset);
             break;
         default:
             p.X = emitterCoordinate(random, s.RandomEmitXLow.toDouble(), s.RandomEmitXUp, s.EmitterXPos);

@@ -1,6 +1,6 @@
 #pragma once
-#include "control/engine_state.h"
-#include "control/random.h"
+#include "base/random.h"
+#include "engine/engine_state.h"
 
 namespace sparkwell {
 
@@ -9,9 +9,9 @@ namespace sparkwell {
 enum class Placement { Start, Rebirth, PreRenderRebirth };
 
 // The placement rule of MovementOption: snow (5), ring (10), screen (15), emitter (others).
-// swirl is the particle's swirl term: 0 at start, the cycle's SwirlOffset at a rebirth, the
+// swirlOffset is the particle's swirl term: 0 at start, the cycle's jitter at a rebirth, the
 // carried term while pre-rendering; carried receives W of the snow rule while pre-rendering.
-void placeParticle(EngineState& s, Random& random, Particle& p, Placement how, double swirl, double& carried);
+void placeParticle(EngineState& s, Random& random, Particle& p, Placement how, double swirlOffset, double& carried);
 
 // A new life: Life, Dead, RiseSpeed, PictureIndex and Age, drawing two random numbers.
 void seedLife(EngineState& s, Random& random, Particle& p);

@@ -1,10 +1,11 @@
 #include "host/command_line.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "designer/frm_debug.h"
-#include "designer/frm_warning.h"
+#include "designer/routine_generator.h"
 #include "host/file_output.h"
 #include "host/gif_writer.h"
+#include "host/scene_files.h"
 #include "host/scene_session.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
@@ -20,17 +21,8 @@
 #include <optional>
 #include <sstream>
 
-#ifndef SPARKWELL_ASSETS
-#define SPARKWELL_ASSETS "assets"
-#endif
-
 namespace sparkwell {
 namespace fs = std::filesystem;
-
-std::string builtInAssetsFolder() {
-    if (const char* folder = std::getenv("SPARKWELL_ASSETS"); folder != nullptr && *folder != '\0') return folder;
-    return SPARKWELL_ASSETS;
-}
 
 namespace {
 
@@ -153,16 +145,6 @@ Options parseOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-std::string readScript(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw UsageError{path + ": no such script file"};
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) throw UsageError{path + ": cannot read the script"};
-    return text.str();
-}
-
 // Line breaks written as \n, so that every message box is one line.
 std::string oneLine(const std::string& text) {
     std::string out;
@@ -195,35 +177,24 @@ struct Prepared {
 
 Prepared prepare(const Options& o) {
     Prepared p;
-    const std::string scriptPath = o.script.empty() ? builtInAssetsFolder() + "/demo/snow.scene" : o.script;
-    p.scriptName = scriptPath;
-    const std::string source = readScript(scriptPath);
-    ParseResult parsed = parseScript(source);
-    if (!parsed.ok()) {
-        throw UsageError{scriptPath + ":" + std::to_string(parsed.error->line) + ":" +
-                         std::to_string(parsed.error->column) + ": " + parsed.error->message};
-    }
-    p.script = std::move(parsed.script);
-    if (o.size) {
-        p.background = Image{o.size->first, o.size->second,
-                             std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * o.size->second, 0)};
-    } else {
-        const std::string path = o.background ? *o.background : builtInAssetsFolder() + "/demo/background.png";
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) throw UsageError{path + ": no such picture file"};
-        try {
-            p.background = readPictureFile(path);
-        } catch (const Failure& f) {
-            throw UsageError{f.what()};
+    try {
+        LoadedScript loaded = loadSceneScript(o.script.empty() ? defaultSceneScriptPath() : o.script);
+        p.scriptName = loaded.path;
+        p.script = std::move(loaded.script);
+        p.assets = loaded.assetsFolder;
+        if (o.size) {
+            p.background = Image{o.size->first, o.size->second,
+                                 std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * o.size->second, 0)};
+        } else {
+            p.background = loadBackgroundPicture(o.background ? *o.background : defaultBackgroundPath());
         }
+    } catch (const SceneFileError& e) {
+        throw UsageError{e.what()};
     }
     if (o.assets) {
         std::error_code ec;
         if (!fs::is_directory(*o.assets, ec)) throw UsageError{"--assets " + *o.assets + ": no such folder"};
         p.assets = *o.assets;
-    } else {
-        const fs::path folder = fs::path(scriptPath).parent_path();
-        p.assets = folder.empty() ? "." : folder.string();
     }
     if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
     if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
@@ -300,17 +271,15 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
         err << "sparkwell: " << e.what() << "\n";
         return 1;
     }
-    if (o.printLog && session.context.hasDesigner()) out << session.context.designer().txtStatic->text() << "\n";
+    if (o.printLog && session.windows.hasDesigner()) out << session.context.eventLog() << "\n";
     return exitCode;
 }
 
 int routineCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (o.opening) {
-        // The warning window's routine needs no scene: a bare component shows it.
-        SceneSession session(Image{1, 1, {0}}, o.seed);
-        session.platform.onMessage([](const RecordedMessage&) {});
-        session.context.warning().cmdCreateRoutine->click();
-        out << session.platform.clipboardText();
+        // The warning window's routine needs no scene, only the platform's date-time text.
+        HeadlessPlatform platform;
+        out << openingRoutine(platform);
         return 0;
     }
     Prepared p = prepare(o);
@@ -325,14 +294,14 @@ int routineCommand(const Options& o, std::ostream& out, std::ostream& err) {
     }
     letTimePass(session, o.durationMs.value_or(0), err, false);
     session.control.OpenDesignModule();
-    if (!session.context.hasDesigner() || !session.context.designer().window().visible()) {
+    if (!session.windows.hasDesigner() || !session.windows.designer().window().visible()) {
         err << "sparkwell: " << p.scriptName
             << ": the script does not initialise the engine on the background, so the Designer cannot open "
                "(sparkwell routine --opening prints the routine that does)\n";
         return 1;
     }
-    session.context.designer().cmdMakeSLRoutine->click();
-    const std::string routine = session.platform.clipboardText();
+    const std::string routine =
+        designerRoutine(session.platform, session.windows.designer(), session.context.state());
     if (routine.empty()) {
         err << "sparkwell: the Designer did not create the routine (see the message above)\n";
         return 1;

@@ -11,7 +11,4 @@ namespace sparkwell {
 int commandLineMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool errIsTerminal = false);
 
-// Where the shipped scenes and pictures are (the demo scene is demo/snow.scene below it).
-std::string builtInAssetsFolder();
-
 }  // namespace sparkwell

@@ -1,5 +1,6 @@
 #include "host/component_methods.h"
 
+#include "base/names.h"
 #include "control/engine_parameters.h"
 #include "control/particle_control.h"
 
@@ -7,16 +8,6 @@ namespace sparkwell {
 namespace {
 
 using Arguments = std::span<const Value>;
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
 
 constexpr ComponentMethod kMethods[] = {
     {"InitializeEngine", kInitializeParameterCount,
@@ -43,7 +34,7 @@ std::span<const ComponentMethod> componentMethods() { return kMethods; }
 
 const ComponentMethod* findComponentMethod(std::string_view name) {
     for (const ComponentMethod& m : kMethods)
-        if (sameNameIgnoringCase(m.name, name)) return &m;
+        if (equalsIgnoringAsciiCase(m.name, name)) return &m;
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "host/gif_writer.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <gif_lib.h>
 

@@ -7,6 +7,7 @@ namespace sparkwell {
 SceneSession::SceneSession(Image background, std::uint64_t seed)
     : platform(std::make_unique<FilePictureLoader>()),
       context(platform, seed),
+      windows(context),
       host(platform, std::move(background)),
       control(context) {
     control.CyclesRendered = [this](std::int16_t rrc) { events.push_back({platform.now(), "CyclesRendered", rrc}); };

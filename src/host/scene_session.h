@@ -1,6 +1,7 @@
 #pragma once
 #include "control/engine_context.h"
 #include "control/particle_control.h"
+#include "designer/tool_window_set.h"
 #include "host/host_surface.h"
 #include "host/state_json.h"
 #include "platform/headless/headless_platform.h"
@@ -12,14 +13,16 @@
 namespace sparkwell {
 
 // One host application stand-in for one run: the headless platform with the real picture
-// loader, the engine context seeded for a reproducible run, the host surface holding the
-// background, and one component whose events are recorded as the host receives them.
+// loader, the engine context seeded for a reproducible run with the tool windows on it, the
+// host surface holding the background, and one component whose events are recorded as the
+// host receives them.
 class SceneSession {
 public:
     SceneSession(Image background, std::uint64_t seed);
 
     HeadlessPlatform platform;
     EngineContext context;
+    ToolWindowSet windows;
     HostSurface host;
     ParticleControl control;
     std::vector<RecordedEvent> events;

@@ -1,5 +1,7 @@
 #include "host/script_lexer.h"
 
+#include "base/names.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +15,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int digitValue(char c) {
     if (isDigit(c)) return c - '0';
-    const char l = lower(c);
+    const char l = asciiLower(c);
     if (l >= 'a' && l <= 'z') return l - 'a' + 10;
     return 99;
 }
@@ -145,7 +146,7 @@ private:
             ++at_;
             while (isDigit(peekAt(at_))) ++at_;
         }
-        const char e = lower(peekAt(at_));
+        const char e = asciiLower(peekAt(at_));
         if (e == 'e' || e == 'd') {  // D marks a double's exponent in the host's script language
             whole = false;
             ++at_;
@@ -184,7 +185,7 @@ private:
     }
 
     bool startsRadixNumber() const {
-        const char r = lower(peekAt(at_ + 1));
+        const char r = asciiLower(peekAt(at_ + 1));
         const int d = digitValue(peekAt(at_ + 2));
         return (r == 'h' && d < 16) || (r == 'o' && d < 8);
     }
@@ -194,7 +195,7 @@ private:
     void lexRadixNumber() {
         const std::size_t start = at_;
         const SourcePosition where = here();
-        const int radix = lower(src_[at_ + 1]) == 'h' ? 16 : 8;
+        const int radix = asciiLower(src_[at_ + 1]) == 'h' ? 16 : 8;
         at_ += 2;
         std::uint64_t v = 0;
         while (isNameChar(peekAt(at_))) {
@@ -218,7 +219,7 @@ private:
         const SourcePosition where = here();
         while (isNameChar(peekAt(at_))) ++at_;
         const std::string_view name = src_.substr(start, at_ - start);
-        if (atStatementStart() && sameName(name, "Rem")) {
+        if (atStatementStart() && equalsIgnoringAsciiCase(name, "Rem")) {
             skipToLineEnd();
             return;
         }
@@ -272,13 +273,6 @@ private:
 };
 
 }  // namespace
-
-bool sameName(std::string_view name, std::string_view keyword) {
-    if (name.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (lower(name[i]) != lower(keyword[i])) return false;
-    return true;
-}
 
 std::optional<SyntaxError> tokenizeScript(std::string_view source, std::vector<Token>& tokens) {
     tokens.clear();

@@ -1,5 +1,5 @@
 #pragma once
-#include "control/value.h"
+#include "base/value.h"
 #include "host/script_ast.h"
 
 #include <cstdint>
@@ -45,8 +45,5 @@ struct Token {
 // leave no token; a line break that ends a statement is an EndOfLine token, and the list
 // always ends with EndOfScript. On a lexical error, tokens holds what came before it.
 std::optional<SyntaxError> tokenizeScript(std::string_view source, std::vector<Token>& tokens);
-
-// True when name is keyword, ignoring ASCII case.
-bool sameName(std::string_view name, std::string_view keyword);
 
 }  // namespace sparkwell

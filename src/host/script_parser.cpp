@@ -1,5 +1,7 @@
 #include "host/script_parser.h"
 
+#include "base/names.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -74,7 +76,7 @@ private:
     const Token& peek() const { return tokens_[at_]; }
     const Token& take() { return tokens_[at_++]; }
     bool peekIs(Token::Kind k) const { return peek().kind == k; }
-    bool peekIsName(std::string_view keyword) const { return peekIs(Token::Kind::Name) && sameName(peek().text, keyword); }
+    bool peekIsName(std::string_view keyword) const { return peekIs(Token::Kind::Name) && equalsIgnoringAsciiCase(peek().text, keyword); }
     bool atStatementEnd() const {
         return peekIs(Token::Kind::EndOfLine) || peekIs(Token::Kind::Colon) || peekIs(Token::Kind::EndOfScript);
     }
@@ -288,9 +290,9 @@ private:
         default: failExpected(t, "a value");
         }
         ++at_;
-        if (sameName(t.text, "True")) return literal(t, Value::boolean(true));
-        if (sameName(t.text, "False")) return literal(t, Value::boolean(false));
-        if (sameName(t.text, "GetPath")) {
+        if (equalsIgnoringAsciiCase(t.text, "True")) return literal(t, Value::boolean(true));
+        if (equalsIgnoringAsciiCase(t.text, "False")) return literal(t, Value::boolean(false));
+        if (equalsIgnoringAsciiCase(t.text, "GetPath")) {
             const Token& open = expect(Token::Kind::LeftParen, "'(' and a number after GetPath");
             Node argument = parseConcatenation(std::nullopt);
             expectClose(open);
@@ -301,14 +303,14 @@ private:
             n.expression.operands.push_back(std::move(argument.expression));
             return n;
         }
-        if (sameName(t.text, "BackgroundObject")) {
+        if (equalsIgnoringAsciiCase(t.text, "BackgroundObject")) {
             expect(Token::Kind::Dot, "'.hDC' or '.hWnd' after BackgroundObject");
             const Token& property = expect(Token::Kind::Name, "hDC or hWnd after BackgroundObject.");
             Node n;
             n.expression.position = t.position;
-            if (sameName(property.text, "hDC")) {
+            if (equalsIgnoringAsciiCase(property.text, "hDC")) {
                 n.expression.kind = Expression::Kind::HostDC;
-            } else if (sameName(property.text, "hWnd")) {
+            } else if (equalsIgnoringAsciiCase(property.text, "hWnd")) {
                 n.expression.kind = Expression::Kind::HostWindow;
             } else {
                 fail(property, "BackgroundObject has only hDC and hWnd, not '" + property.text + "'");

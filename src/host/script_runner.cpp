@@ -1,6 +1,6 @@
 #include "host/script_runner.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "control/particle_control.h"
 #include "host/component_methods.h"
 #include "host/host_surface.h"

@@ -1,7 +1,6 @@
 #include "host/state_json.h"
 
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
 #include "host/json_writer.h"
 #include "platform/headless/headless_platform.h"
 
@@ -151,9 +150,8 @@ std::string engineStateJson(ParticleControl& control, const HeadlessPlatform& pl
     json.endArray();
 
     // Reading the boxes must not create the Designer window where the run never touched it.
-    const bool designer = context.hasDesigner();
-    field(json, "EventLog", designer ? context.designer().txtStatic->text() : std::string());
-    field(json, "StatusLine", designer ? context.designer().txtRunTime->text() : std::string());
+    field(json, "EventLog", context.eventLog());
+    field(json, "StatusLine", context.statusLine());
     field(json, "Clipboard", platform.clipboardText());
     field(json, "TimeMs", std::int64_t{platform.now()});
     json.endObject();

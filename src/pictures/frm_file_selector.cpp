@@ -1,10 +1,11 @@
 #include "pictures/frm_file_selector.h"
 
+#include "base/failure.h"
 #include "control/engine_context.h"
-#include "control/failure.h"
+#include "control/general_functions.h"
 #include "control/guarded.h"
 #include "designer/frm_debug.h"
-#include "pictures/general_functions.h"
+#include "designer/tool_window_set.h"
 #include "platform/platform.h"
 
 #include <optional>
@@ -55,19 +56,19 @@ void chooseFile(frmFileSelector& selector, EngineContext& context, const char* k
     row.path.setText(chosen);
     row.preview.setPicture(platform.pictureLoader().load(chosen));
     row.remove.setEnabled(true);
-    logOnTop(context, std::string(": ") + kind + " file: " + row.path.text() + " loaded");
+    context.logOnTop(std::string(": ") + kind + " file: " + row.path.text() + " loaded");
 }
 
 void removeFile(EngineContext& context, const char* kind, const Row& row) {
     // The path is logged before it goes.
-    logOnTop(context, std::string(": ") + kind + " file: " + row.path.text() + " deleted");
+    context.logOnTop(std::string(": ") + kind + " file: " + row.path.text() + " deleted");
     clearRow(row);
 }
 
 }  // namespace
 
-frmFileSelector::frmFileSelector(EngineContext& context)
-    : context_(context), window_(context.platform().createWindow("frmFileSelector")) {
+frmFileSelector::frmFileSelector(ToolWindowSet& windows)
+    : windows_(windows), context_(windows.context()), window_(context_.platform().createWindow("frmFileSelector")) {
     Window& w = *window_;
     w.setClientSize(821, 511);
     Frame1 = &w.addFrame("Frame1", "Particle Files", nullptr, Place{8, 8, 801, 225});
@@ -98,7 +99,7 @@ frmFileSelector::frmFileSelector(EngineContext& context)
     cmdCancel->onClick([this] { cmdCancel_Click(); });
     cmdApply->onClick([this] { ApplyPictureFiles(); });
     // The close box unloads the window like "Exit"; the unload step logs the closing.
-    w.onCloseRequest([owner = &context] { owner->unloadFileSelector(); });
+    w.onCloseRequest([owner = &windows_] { owner->unloadFileSelector(); });
 
     runGuarded(context_.platform(), "C3", [this] {
         window_->setTitle(" Sparkwell 1.0 File Selector Module");
@@ -124,7 +125,7 @@ void frmFileSelector::UpdateFileInfo() {
             if (FileExists(platform, file)) showFile(platform, row, file);
             else clearRow(row);
         }
-        logOnTop(context_, ": Particle file info received");
+        context_.logOnTop(": Particle file info received");
     });
 }
 
@@ -156,7 +157,7 @@ std::string frmFileSelector::SelectedFile() {
             return;
         }
         platform.messageBox(kStyleExclamation, "File not found...", "The following file was not found: " + path);
-        setStatusLine(context, "The file " + path + " does not exist. Please select a valid file.");
+        context.setStatusLine("The file " + path + " does not exist. Please select a valid file.");
     });
     return selected;
 }
@@ -212,15 +213,15 @@ void frmFileSelector::ApplyPictureFiles() {
         }
         // The relay reloads the pictures on its next tick; until then the engine draws the old ones.
         s.CommandCode = 99;
-        context_.designer().AdjustControls();
-        logOnTop(context_, ": New picture files applied");
+        windows_.designer().AdjustControls();
+        context_.logOnTop(": New picture files applied");
     });
 }
 
 void frmFileSelector::cmdCancel_Click() {
-    EngineContext& context = context_;
+    ToolWindowSet& windows = windows_;
     // Unloading destroys this object: nothing of it is touched afterwards.
-    runGuarded(context.platform(), "C7", [&context] { context.unloadFileSelector(); });
+    runGuarded(context_.platform(), "C7", [&windows] { windows.unloadFileSelector(); });
 }
 
 }  // namespace sparkwell

@@ -8,12 +8,13 @@
 namespace sparkwell {
 
 class EngineContext;
+class ToolWindowSet;
 
 // The File Selector Module window: the four particle and four mask pictures with previews.
 // It writes the file settings on "Apply Files" and leaves the reload to the command relay.
 class frmFileSelector {
 public:
-    explicit frmFileSelector(EngineContext& context);
+    explicit frmFileSelector(ToolWindowSet& windows);
     ~frmFileSelector();
     frmFileSelector(const frmFileSelector&) = delete;
     frmFileSelector& operator=(const frmFileSelector&) = delete;
@@ -49,6 +50,7 @@ public:
     Button* cmdApply = nullptr;
 
 private:
+    ToolWindowSet& windows_;
     EngineContext& context_;
     std::unique_ptr<Window> window_;
 };

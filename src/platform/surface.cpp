@@ -1,6 +1,6 @@
 #include "platform/surface.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <algorithm>
 #include <string>

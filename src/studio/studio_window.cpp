@@ -1,12 +1,12 @@
 #include "studio/studio_window.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 #include "designer/frm_debug.h"
-#include "host/command_line.h"
+#include "designer/routine_generator.h"
 #include "host/file_output.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
-#include "pictures/general_functions.h"
+#include "control/general_functions.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_widgets.h"
 #include "studio/host_view.h"
@@ -40,38 +40,16 @@ QString fileName(const std::string& path) { return QString::fromStdString(fs::pa
 
 }  // namespace
 
-LoadedScript loadSceneScript(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw StudioError(path + ": no such script file");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) throw StudioError(path + ": cannot read the script");
-    ParseResult parsed = parseScript(text.str());
-    if (!parsed.ok()) {
-        throw StudioError(path + ":" + std::to_string(parsed.error->line) + ":" + std::to_string(parsed.error->column) +
-                          ": " + parsed.error->message);
-    }
-    const fs::path folder = fs::path(path).parent_path();
-    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string()};
-}
-
-Image loadBackgroundPicture(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw StudioError(path + ": no such picture file");
-    try {
-        return readPictureFile(path);
-    } catch (const Failure& f) {
-        throw StudioError(f.what());
-    }
-}
-
 StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_unique<FilePictureLoader>()) {
-    const std::string backgroundPath =
-        options.background.empty() ? builtInAssetsFolder() + "/demo/background.png" : options.background;
-    const std::string scriptPath = options.script.empty() ? builtInAssetsFolder() + "/demo/snow.scene" : options.script;
-    Image background = loadBackgroundPicture(backgroundPath);
-    LoadedScript script = loadSceneScript(scriptPath);
+    const std::string backgroundPath = options.background.empty() ? defaultBackgroundPath() : options.background;
+    Image background;
+    LoadedScript script;
+    try {
+        background = loadBackgroundPicture(backgroundPath);
+        script = loadSceneScript(options.script.empty() ? defaultSceneScriptPath() : options.script);
+    } catch (const SceneFileError& e) {
+        throw StudioError(e.what());
+    }
     screenshotPath_ = options.screenshot;
     screenshotAfterMs_ = options.screenshotAfterMs;
 
@@ -158,7 +136,7 @@ bool StudioWindow::openBackground(const std::string& path) {
     try {
         requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(scriptPath_)});
         return true;
-    } catch (const StudioError& e) {
+    } catch (const SceneFileError& e) {
         report("Background not opened", e.what());
         return false;
     }
@@ -168,7 +146,7 @@ bool StudioWindow::openSceneScript(const std::string& path) {
     try {
         requestScene(SceneRequest{backgroundPath_, background_, loadSceneScript(path)});
         return true;
-    } catch (const StudioError& e) {
+    } catch (const SceneFileError& e) {
         report("Scene script not opened", e.what());
         return false;
     }
@@ -319,8 +297,8 @@ void StudioWindow::placeEmitter(QPoint pos) {
 }
 
 QWidget* StudioWindow::designerWindow() const {
-    if (!scene_ || !scene_->context.hasDesigner()) return nullptr;
-    QWidget* designer = qtWidgetOf(scene_->context.designer().window());
+    if (!scene_ || !scene_->windows.hasDesigner()) return nullptr;
+    QWidget* designer = qtWidgetOf(scene_->windows.designer().window());
     return designer != nullptr && designer->isVisible() ? designer : nullptr;
 }
 
@@ -338,18 +316,16 @@ void StudioWindow::openDesigner() {
 bool StudioWindow::saveRoutineAs(const std::string& path) {
     if (closed_) return false;
     StudioPlatform::Busy busy(platform_);
-    EngineContext& context = scene_->context;
-    if (!context.hasDesigner() || !context.designer().window().visible()) openDesigner();
-    if (!context.hasDesigner() || !context.designer().window().visible()) {
+    ToolWindowSet& windows = scene_->windows;
+    if (!windows.hasDesigner() || !windows.designer().window().visible()) openDesigner();
+    if (!windows.hasDesigner() || !windows.designer().window().visible()) {
         report("Routine not saved",
                "The scene script has not initialised the engine on the background, so the Designer cannot open.");
         return false;
     }
-    platform_.clearClipboard();
-    context.designer().cmdMakeSLRoutine->click();
-    const std::string routine = platform_.clipboardText();
+    const std::string routine = designerRoutine(platform_, windows.designer(), scene_->context.state());
     if (routine.empty()) {
-        report("Routine not saved", "The Designer did not create the routine; its event log says why.");
+        report("Routine not saved", "The Designer did not create the routine; the message before this one says why.");
         return false;
     }
     if (!writeFileAtomically(path, routine)) {

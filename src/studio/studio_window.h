@@ -1,8 +1,9 @@
 #pragma once
 #include "control/engine_context.h"
 #include "control/particle_control.h"
+#include "designer/tool_window_set.h"
 #include "host/host_surface.h"
-#include "host/script_ast.h"
+#include "host/scene_files.h"
 #include "studio/studio_options.h"
 #include "studio/studio_platform.h"
 
@@ -20,17 +21,6 @@ namespace sparkwell {
 
 class HostView;
 
-// A scene script read and parsed, with the folder its GetPath(n) gives: the script's own.
-struct LoadedScript {
-    std::string path;
-    Script script;
-    std::string assetsFolder;
-};
-
-// Both throw StudioError naming the file and what is wrong with it.
-LoadedScript loadSceneScript(const std::string& path);
-Image loadBackgroundPicture(const std::string& path);
-
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
 // particles animating on it in real time; the menus drive the component as a host's script
 // would, and a click on the scene moves the emitter there.
@@ -43,6 +33,7 @@ public:
 
     StudioPlatform& platform() { return platform_; }
     EngineContext& context() { return scene_->context; }
+    ToolWindowSet& windows() { return scene_->windows; }
     HostSurface& host() { return scene_->host; }
     ParticleControl& control() { return scene_->control; }
     HostView& view() { return *view_; }
@@ -59,8 +50,8 @@ public:
     bool openBackground(const std::string& path);
     bool openSceneScript(const std::string& path);
     bool runSceneScriptAgain();
-    // Presses the Designer's "Create SL Routine" (opening the Designer if it is not shown) and
-    // writes the routine to path, with copies of the pictures it names beside it.
+    // Writes the routine that the Designer's "Create SL Routine" makes (opening the Designer if
+    // it is not shown) to path, with copies of the pictures it names beside it.
     bool saveRoutineAs(const std::string& path);
     // Opens the Designer and, the first time, puts it beside the studio.
     void openDesigner();
@@ -76,9 +67,10 @@ protected:
 
 private:
     struct Scene {
-        Scene(Platform& platform, Image background) : context(platform), host(platform, std::move(background)),
-                                                      control(context) {}
+        Scene(Platform& platform, Image background)
+            : context(platform), windows(context), host(platform, std::move(background)), control(context) {}
         EngineContext context;
+        ToolWindowSet windows;
         HostSurface host;
         ParticleControl control;
         bool terminated = false;

@@ -64,7 +64,7 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowExposed(&real(window()))); }
 
-    frmDebug& d() { return world.context.designer(); }
+    frmDebug& d() { return world.windows.designer(); }
     Window& window() { return d().window(); }
     void press(Button* button) { userClick(real<QPushButton>(*button)); }
 
@@ -81,8 +81,8 @@ TEST_F(QtDesignerTest, OpensShownAndRefreshedWithAFreshLog) {
               "D: Design module loaded\nD: Particle file info received\nD: New settings received\n");
     EXPECT_EQ(real<QLineEdit>(*d().txtRunTime).text().toStdString(), "Idle...");
     EXPECT_TRUE(world.messages.empty());
-    EXPECT_FALSE(world.context.hasWarning());
-    EXPECT_FALSE(real(world.context.fileSelector().window()).isVisible()) << "refreshed, not shown";
+    EXPECT_FALSE(world.windows.hasWarning());
+    EXPECT_FALSE(real(world.windows.fileSelector().window()).isVisible()) << "refreshed, not shown";
 
     const std::vector<std::pair<TextBox*, const char*>> fields = {
         {d().txtW, "100"},       {d().txtH, "80"},         {d().txtX, "10"},        {d().txtY, "20"},
@@ -265,13 +265,13 @@ TEST_F(QtDesignerTest, StartAndStopRunTheEngineThroughTheRelay) {
 }
 
 TEST_F(QtDesignerTest, ClearRuntimeMonitorEmptiesTheLogButNotTheStatusLine) {
-    setStatusLine(world.context, "Engine busy");
+    world.context.setStatusLine("Engine busy");
     press(d().cmdClearDebug);
     EXPECT_EQ(world.log(), "");
     EXPECT_EQ(shownText(*d().txtStatic), "");
     EXPECT_EQ(real<QLineEdit>(*d().txtRunTime).text().toStdString(), "Engine busy");
-    logOnTop(world.context, ": first");
-    logOnTop(world.context, ": second");
+    world.context.logOnTop(": first");
+    world.context.logOnTop(": second");
     EXPECT_EQ(world.log(), "D: second\r\nD: first\r\n");
     EXPECT_EQ(shownText(*d().txtStatic), "D: second\nD: first\n");
 }
@@ -290,8 +290,8 @@ TEST_F(QtDesignerTest, CreateSLRoutinePutsTheRoutineOnTheSystemClipboard) {
 TEST_F(QtDesignerTest, SelectParticleFilesLogsAndShowsTheFileSelector) {
     const std::string before = world.log();
     press(d().cmdSelectFile);
-    ASSERT_TRUE(world.context.hasFileSelector());
-    QWidget& selector = real(world.context.fileSelector().window());
+    ASSERT_TRUE(world.windows.hasFileSelector());
+    QWidget& selector = real(world.windows.fileSelector().window());
     EXPECT_TRUE(selector.isVisible());
     EXPECT_FALSE(selector.isModal());
     EXPECT_EQ(selector.windowTitle().toStdString(), " Sparkwell 1.0 File Selector Module");
@@ -302,19 +302,19 @@ TEST_F(QtDesignerTest, SelectParticleFilesLogsAndShowsTheFileSelector) {
 TEST_F(QtDesignerTest, ExitUnloadsTheFileSelectorAndTheDesigner) {
     press(d().cmdSelectFile);
     QPointer<QWidget> designer = &real(window());
-    QPointer<QWidget> selector = &real(world.context.fileSelector().window());
+    QPointer<QWidget> selector = &real(world.windows.fileSelector().window());
 
     press(d().cmdExit);  // unloads the window of the very button clicked
 
-    EXPECT_FALSE(world.context.hasDesigner());
-    EXPECT_FALSE(world.context.hasFileSelector());
+    EXPECT_FALSE(world.windows.hasDesigner());
+    EXPECT_FALSE(world.windows.hasFileSelector());
     EXPECT_TRUE(world.messages.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(designer.isNull());
     EXPECT_TRUE(selector.isNull());
 
     // The next touch loads a fresh, hidden window.
-    EXPECT_FALSE(real(world.context.designer().window()).isVisible());
+    EXPECT_FALSE(real(world.windows.designer().window()).isVisible());
     EXPECT_EQ(world.log(), "");
 }
 
@@ -322,9 +322,9 @@ TEST_F(QtDesignerTest, ExitUnloadsTheFileSelectorAndTheDesigner) {
 TEST_F(QtDesignerTest, CloseBoxUnloadsTheDesignerAndOpeningItAgainLoadsAFreshOne) {
     real(window()).close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(world.context.hasDesigner());
+    EXPECT_FALSE(world.windows.hasDesigner());
     world.control.OpenDesignModule();
-    ASSERT_TRUE(world.context.hasDesigner());
+    ASSERT_TRUE(world.windows.hasDesigner());
     EXPECT_TRUE(real(window()).isVisible());
     // A fresh window selects the option anew, so its line follows the refresh's.
     EXPECT_EQ(world.log(), std::string(kOpenedLog) +
@@ -348,14 +348,14 @@ class QtWarningTest : public ::testing::Test {
 protected:
     QtWarningTest() { world.control.OpenDesignModule(); }
     void SetUp() override {
-        ASSERT_TRUE(world.context.hasWarning());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&real(world.context.warning().window())));
+        ASSERT_TRUE(world.windows.hasWarning());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&real(world.windows.warning().window())));
     }
     qttest::QtWorld world;
 };
 
 TEST_F(QtWarningTest, OpeningBeforeInitialisationShowsOnlyTheWarning) {
-    frmWarning& warning = world.context.warning();
+    frmWarning& warning = world.windows.warning();
     QWidget& shown = real(warning.window());
     EXPECT_TRUE(shown.isVisible());
     EXPECT_FALSE(shown.isModal());
@@ -364,15 +364,15 @@ TEST_F(QtWarningTest, OpeningBeforeInitialisationShowsOnlyTheWarning) {
         "You cannot launch Sparkwell Designer Module without initializing Sparkwell from within Storyloom first.\n\n"));
     EXPECT_TRUE(real<QLabel>(*warning.txtWarning).wordWrap());
     EXPECT_EQ(real<QPushButton>(*warning.cmdCreateRoutine).text().toStdString(), "Copy VBS routine to clipboard");
-    EXPECT_FALSE(world.context.hasDesigner());
+    EXPECT_FALSE(world.windows.hasDesigner());
     EXPECT_TRUE(world.messages.empty());
 }
 
 TEST_F(QtWarningTest, CopyingTheRoutineFillsTheClipboardTellsAndCloses) {
     QGuiApplication::clipboard()->setText(QStringLiteral("what was there"));
-    QPointer<QWidget> shown = &real(world.context.warning().window());
+    QPointer<QWidget> shown = &real(world.windows.warning().window());
 
-    userClick(real<QPushButton>(*world.context.warning().cmdCreateRoutine));
+    userClick(real<QPushButton>(*world.windows.warning().cmdCreateRoutine));
 
     const std::string routine = QGuiApplication::clipboard()->text().toStdString();
     std::size_t lines = 1;
@@ -382,22 +382,22 @@ TEST_F(QtWarningTest, CopyingTheRoutineFillsTheClipboardTellsAndCloses) {
     ASSERT_EQ(world.messages.size(), 1u);
     EXPECT_EQ(world.messages[0].style, kStyleInformation);
     EXPECT_EQ(world.messages[0].title, "Routine copied to clipboard...");
-    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_FALSE(world.windows.hasWarning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
 }
 
 TEST_F(QtWarningTest, CloseBoxClosesItAsCloseDoesAndItComesBackOnTheNextOpening) {
-    QPointer<QWidget> shown = &real(world.context.warning().window());
+    QPointer<QWidget> shown = &real(world.windows.warning().window());
     shown->close();
-    EXPECT_FALSE(world.context.hasWarning());
+    EXPECT_FALSE(world.windows.hasWarning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
 
     world.control.OpenDesignModule();
-    ASSERT_TRUE(world.context.hasWarning());
-    EXPECT_TRUE(real(world.context.warning().window()).isVisible());
-    EXPECT_FALSE(world.context.hasDesigner());
+    ASSERT_TRUE(world.windows.hasWarning());
+    EXPECT_TRUE(real(world.windows.warning().window()).isVisible());
+    EXPECT_FALSE(world.windows.hasDesigner());
 }
 
 }  // namespace

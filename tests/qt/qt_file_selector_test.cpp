@@ -66,10 +66,10 @@ protected:
 
     // Shown as the Designer's button shows it, with the log cleared so a test sees its own lines.
     frmFileSelector& shown() {
-        frmFileSelector& s = world.context.fileSelector();
+        frmFileSelector& s = world.windows.fileSelector();
         s.window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&real(s.window())));
-        world.context.designer().txtStatic->setText("");
+        world.context.clearEventLog();
         return s;
     }
     std::string picture(const std::string& name, int width, int height) {
@@ -239,7 +239,7 @@ TEST_F(QtFileSelectorTest, ClosingByTheCloseBoxOrExitUnloadsItAndLogsTheClosing)
         QPointer<QWidget> window = &real(s.window());
         if (byCloseBox) window->close();
         else userClick(real<QPushButton>(*s.cmdCancel));
-        EXPECT_FALSE(world.context.hasFileSelector());
+        EXPECT_FALSE(world.windows.hasFileSelector());
         EXPECT_EQ(world.log(), "D: File selector module closed\r\n");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.isNull());

@@ -1,7 +1,7 @@
 #include "qt_support.h"
 
-#include "control/failure.h"
-#include "control/value.h"
+#include "base/failure.h"
+#include "base/value.h"
 #include "support/world.h"
 
 #include <QAbstractButton>
@@ -262,12 +262,17 @@ TEST(QtPlatformServices, DateTimeTextIsTheLocalesShortDateAndTimeOfNow) {
 }
 
 TEST(QtPlatformServices, DecimalSeparatorFollowsTheSystemLocaleAndReachesNumericTexts) {
-    setDecimalSeparator('#');
+    DecimalSeparatorScope before('#');
     QtPlatform platform;
     const QString point = QLocale::system().decimalPoint();
     ASSERT_FALSE(point.isEmpty());
     EXPECT_EQ(platform.decimalSeparator(), point.front().toLatin1());
-    EXPECT_EQ(decimalSeparator(), platform.decimalSeparator()) << "numbers are read and written with it";
+    EXPECT_EQ(decimalSeparator(), '#') << "making a platform changes no numbers";
+    {
+        EngineContext context(platform);
+        EXPECT_EQ(decimalSeparator(), platform.decimalSeparator()) << "its context reads and writes numbers with it";
+    }
+    EXPECT_EQ(decimalSeparator(), '#') << "and hands the thread back as it found it";
 }
 
 TEST(QtPlatformServices, PicturesLoadThroughTheFileLoaderUnlessOneIsInjected) {

@@ -15,6 +15,7 @@ namespace sparkwell::qttest {
 QtWorld::QtWorld()
     : platform(std::make_unique<FilePictureLoader>()),
       context(platform, 1),
+      windows(context),
       host(platform, test::makeBackground(200, 150)),
       control(context) {
     platform.setMessageBoxesAnswerAtOnce(true);

@@ -3,6 +3,7 @@
 #include "control/engine_context.h"
 #include "control/particle_control.h"
 #include "designer/frm_debug.h"
+#include "designer/tool_window_set.h"
 #include "host/host_surface.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_widgets.h"
@@ -23,13 +24,14 @@ struct ShownMessage {
 };
 
 // A whole world on the Qt platform: message boxes answered at once and recorded, a fixed
-// date-time text "D" (so whole logs compare), the real picture loader, a 200 x 150 host
-// surface and one component.
+// date-time text "D" (so whole logs compare), the real picture loader, the tool windows, a
+// 200 x 150 host surface and one component.
 struct QtWorld {
     QtWorld();
 
     QtPlatform platform;
     EngineContext context;
+    ToolWindowSet windows;
     HostSurface host;
     ParticleControl control;
     std::vector<ShownMessage> messages;
@@ -38,8 +40,9 @@ struct QtWorld {
     // The plain setup of the headless suite's world, on this world's host handles.
     EngineParameters parameters() const;
     void initialize() { control.InitializeEngine(parameters()); }
-    std::string log() { return context.designer().txtStatic->text(); }
-    std::string status() { return context.designer().txtRunTime->text(); }
+    // The event log and the status line; a shown Designer's boxes mirror them.
+    std::string log() { return context.eventLog(); }
+    std::string status() { return context.statusLine(); }
     std::vector<std::string> messageTexts() const;
 };
 

@@ -1,6 +1,6 @@
 #include "qt_support.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <QComboBox>
 #include <QGroupBox>

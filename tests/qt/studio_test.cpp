@@ -133,15 +133,15 @@ TEST_F(StudioTest, AClickOnTheScenePlacesTheEmitterWithinTheEngineRectangleAndTh
     start(sceneFile("offset.scene", offsetSnowScene()));
     letItAnimate();
     studio->openDesigner();
-    ASSERT_TRUE(studio->context().designer().window().visible());
+    ASSERT_TRUE(studio->windows().designer().window().visible());
 
     QTest::mouseClick(&studio->view(), Qt::LeftButton, {}, QPoint(130, 95));
 
     const EngineState& s = studio->control().state();
     EXPECT_EQ(s.EmitterXPos, 30);
     EXPECT_EQ(s.EmitterYPos, 45);
-    EXPECT_EQ(studio->context().designer().txtEmitX->text(), "30");
-    EXPECT_EQ(studio->context().designer().txtEmitY->text(), "45");
+    EXPECT_EQ(studio->windows().designer().txtEmitX->text(), "30");
+    EXPECT_EQ(studio->windows().designer().txtEmitY->text(), "45");
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -237,12 +237,12 @@ TEST_F(StudioTest, ClosingTearsTheComponentDownFirst) {
     start();
     letItAnimate();
     studio->openDesigner();
-    ASSERT_TRUE(studio->context().hasDesigner());
+    ASSERT_TRUE(studio->windows().hasDesigner());
 
     ASSERT_TRUE(studio->close());
 
     EXPECT_EQ(closedWith, 0);
-    EXPECT_FALSE(studio->context().hasDesigner()) << "the Designer outlived the component";
+    EXPECT_FALSE(studio->windows().hasDesigner()) << "the Designer outlived the component";
     EXPECT_FALSE(studio->control().tmrInit().enabled());
     const Image after = studio->host().surface().image();
     const int frames = studio->framesPresented();

@@ -19,6 +19,7 @@ Image makeBackground(int width, int height) {
 World::World(int hostWidth, int hostHeight, std::uint64_t seed)
     : platform(std::make_unique<FilePictureLoader>()),
       context(platform, seed),
+      windows(context),
       host(platform, makeBackground(hostWidth, hostHeight)),
       control(context) {
     platform.setDateTimeText("D");

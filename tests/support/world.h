@@ -2,6 +2,7 @@
 #include "control/engine_context.h"
 #include "control/particle_control.h"
 #include "designer/frm_debug.h"
+#include "designer/tool_window_set.h"
 #include "host/host_surface.h"
 #include "platform/headless/headless_platform.h"
 
@@ -17,12 +18,14 @@ Pixel backgroundPixel(int x, int y);
 Image makeBackground(int width, int height);
 
 // A whole world in one line: headless platform with the real picture loader, engine context
-// with seed 1, a 200 x 150 host surface, one component, a fixed date-time text "D".
+// with seed 1 and the tool windows on it, a 200 x 150 host surface, one component, a fixed
+// date-time text "D".
 struct World {
     explicit World(int hostWidth = 200, int hostHeight = 150, std::uint64_t seed = 1);
 
     HeadlessPlatform platform;
     EngineContext context;
+    ToolWindowSet windows;
     HostSurface host;
     ParticleControl control;
     std::vector<std::int16_t> cyclesRendered;  // every RRC raised
@@ -35,8 +38,9 @@ struct World {
     void initialize(const EngineParameters& p) { control.InitializeEngine(p); }
     void initialize() { initialize(parameters()); }
 
-    std::string log() { return context.designer().txtStatic->text(); }
-    std::string status() { return context.designer().txtRunTime->text(); }
+    // The event log and the status line as the Designer holds them, shown or not.
+    std::string log() { return context.eventLog(); }
+    std::string status() { return context.statusLine(); }
     // The message box texts shown so far.
     std::vector<std::string> messageTexts() const;
 };

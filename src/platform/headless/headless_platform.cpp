@@ -1,7 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
-#include "control/failure.h"
-#include "control/value.h"
+#include "base/failure.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <algorithm>
@@ -173,10 +172,6 @@ std::string HeadlessPlatform::dateTimeText() const {
     return text;
 }
 
-void HeadlessPlatform::setDecimalSeparator(char c) {
-    decimalSeparator_ = c;
-    sparkwell::setDecimalSeparator(c);
-}
 
 PictureLoader& HeadlessPlatform::pictureLoader() { return *loader_; }
 

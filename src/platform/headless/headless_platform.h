@@ -65,7 +65,8 @@ public:
     // Fix the date-time text; without it the text is the start (2000-01-01 00:00:00) plus the
     // virtual clock, as "YYYY-MM-DD HH:MM:SS".
     void setDateTimeText(std::string text) { fixedDateTime_ = std::move(text); }
-    void setDecimalSeparator(char c);
+    // The separator a locale would show; an engine context made afterwards reads with it.
+    void setDecimalSeparator(char c) { decimalSeparator_ = c; }
 
     struct TimerSlot;  // defined in the .cpp
 

@@ -1,6 +1,6 @@
 #include "platform/headless/headless_widgets.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 namespace sparkwell {
 

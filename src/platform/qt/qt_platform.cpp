@@ -1,6 +1,5 @@
 #include "platform/qt/qt_platform.h"
 
-#include "control/value.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_timer.h"
@@ -86,9 +85,8 @@ QtPlatform::QtPlatform(std::unique_ptr<PictureLoader> loader)
     : loader_(loader ? std::move(loader) : std::make_unique<FilePictureLoader>()) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         throw std::logic_error("QtPlatform needs a QApplication made before it");
+    // The engine context reads and writes numeric texts with the separator the user's locale shows.
     decimalSeparator_ = separatorOf(QLocale::system());
-    // Numeric texts are read and written with the separator the user's locale shows.
-    sparkwell::setDecimalSeparator(decimalSeparator_);
 }
 
 QtPlatform::~QtPlatform() = default;

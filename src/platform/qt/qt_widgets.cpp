@@ -3,7 +3,7 @@
 #include "platform/log_text.h"
 #include "platform/qt/qt_text.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "pictures/general_functions.h"
+#include "control/general_functions.h"
 
 #include "control/guarded.h"
 #include "platform/platform.h"

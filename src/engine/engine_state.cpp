@@ -1,6 +1,6 @@
-#include "control/engine_state.h"
+#include "engine/engine_state.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
 
 namespace sparkwell {
 

@@ -1,6 +1,7 @@
-#include "control/value.h"
+#include "base/value.h"
 
-#include "control/failure.h"
+#include "base/failure.h"
+#include "base/names.h"
 
 #include <bit>
 #include <charconv>
@@ -25,19 +26,10 @@ constexpr double kFloatOverflowEdge = 0x1.ffffffp127;
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 // "&H" and "&O" numbers. Like the language's literals, a value that fits in 16 bits is a
@@ -45,13 +37,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 bool parseRadixText(std::string_view s, double& out) {
     if (s.size() < 3 || s[0] != '&') return false;
     unsigned radix = 0;
-    if (lower(s[1]) == 'h') radix = 16;
-    else if (lower(s[1]) == 'o') radix = 8;
+    if (asciiLower(s[1]) == 'h') radix = 16;
+    else if (asciiLower(s[1]) == 'o') radix = 8;
     else return false;
     std::uint64_t value = 0;
     for (char c : s.substr(2)) {
         unsigned digit;
-        const char l = lower(c);
+        const char l = asciiLower(c);
         if (isDigit(c)) digit = static_cast<unsigned>(c - '0');
         else if (l >= 'a' && l <= 'f') digit = static_cast<unsigned>(l - 'a' + 10);
         else return false;
@@ -91,7 +83,7 @@ bool parseDecimalText(std::string_view s, double& out) {
     normal += '.';
     normal += fraction.empty() ? std::string_view("0") : fraction;
     if (i < s.size()) {
-        const char e = lower(s[i]);
+        const char e = asciiLower(s[i]);
         if (e != 'e' && e != 'd') return false;
         ++i;
         normal += 'e';
@@ -291,8 +283,8 @@ float Value::toSingle() const { return toSingleChecked(toDouble()); }
 bool Value::toBoolean() const {
     if (kind_ == Kind::Text && !numericText_) {
         const std::string_view word = trimBlanks(text_);
-        if (equalsIgnoringCase(word, "True")) return true;
-        if (equalsIgnoringCase(word, "False")) return false;
+        if (equalsIgnoringAsciiCase(word, "True")) return true;
+        if (equalsIgnoringAsciiCase(word, "False")) return false;
     }
     return toDouble() != 0.0;
 }

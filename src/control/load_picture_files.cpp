@@ -1,7 +1,6 @@
 #include "control/guarded.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
-#include "pictures/general_functions.h"
+#include "control/general_functions.h"
 #include "platform/platform.h"
 
 namespace sparkwell {
@@ -36,7 +35,7 @@ void ParticleControl::LoadPictureFiles() {
             }
         }
 
-        logOnTop(context_, ": Particle files loaded");
+        context_.logOnTop(": Particle files loaded");
     });
 }
 

@@ -17,7 +17,7 @@ namespace sparkwell {
 //  - Null fails every conversion with "Invalid use of Null"; Empty is 0 or empty text.
 //  - Booleans are -1 (true) and 0 (false) in arithmetic.
 // Text that holds a number is parsed once, when the value is made, with the decimal separator
-// in effect at that moment (setDecimalSeparator), so reading a numeric text setting in the
+// in effect on the thread at that moment (DecimalSeparatorScope), so reading a numeric text setting in the
 // render loop costs no parsing.
 class Value {
 public:
@@ -122,10 +122,22 @@ std::int16_t mul16(std::int32_t a, std::int32_t b);
 // an exponent, &H hex and &O octal). Returns false for text that holds no number.
 bool parseNumericText(const std::string& text, double& out);
 
-// The decimal separator used to parse and print numbers, per thread; '.' unless the platform
-// sets the locale's separator.
+// The decimal separator used to parse and print numbers, per thread; '.' unless an engine
+// context hands over the separator its platform's locale shows.
 void setDecimalSeparator(char separator);
 char decimalSeparator();
+
+// Puts a separator in effect on this thread for the scope's life, then restores the one before.
+class DecimalSeparatorScope {
+public:
+    explicit DecimalSeparatorScope(char separator) : previous_(decimalSeparator()) { setDecimalSeparator(separator); }
+    ~DecimalSeparatorScope() { setDecimalSeparator(previous_); }
+    DecimalSeparatorScope(const DecimalSeparatorScope&) = delete;
+    DecimalSeparatorScope& operator=(const DecimalSeparatorScope&) = delete;
+
+private:
+    char previous_;
+};
 
 // Text forms of plain numbers, as Value::toText prints them.
 std::string doubleText(double v);

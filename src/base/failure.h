@@ -5,7 +5,7 @@
 namespace sparkwell {
 
 // A routine's failure. It travels only inside one routine and is ended at the routine's edge
-// by runGuarded (control/guarded.h), which turns it into the "Unexpected error..." report.
+// by the routine guard of the component, which turns it into the "Unexpected error..." report.
 class Failure : public std::runtime_error {
 public:
     explicit Failure(const std::string& description) : std::runtime_error(description) {}

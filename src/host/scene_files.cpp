@@ -1,0 +1,54 @@
+#include "host/scene_files.h"
+
+#include "base/failure.h"
+#include "host/script_parser.h"
+#include "platform/imageio/image_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef SPARKWELL_ASSETS
+#define SPARKWELL_ASSETS "assets"
+#endif
+
+namespace sparkwell {
+namespace fs = std::filesystem;
+
+std::string builtInAssetsFolder() {
+    if (const char* folder = std::getenv("SPARKWELL_ASSETS"); folder != nullptr && *folder != '\0') return folder;
+    return SPARKWELL_ASSETS;
+}
+
+std::string defaultSceneScriptPath() { return builtInAssetsFolder() + "/demo/snow.scene"; }
+
+std::string defaultBackgroundPath() { return builtInAssetsFolder() + "/demo/background.png"; }
+
+LoadedScript loadSceneScript(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw SceneFileError(path + ": no such script file");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) throw SceneFileError(path + ": cannot read the script");
+    ParseResult parsed = parseScript(text.str());
+    if (!parsed.ok()) {
+        throw SceneFileError(path + ":" + std::to_string(parsed.error->line) + ":" +
+                             std::to_string(parsed.error->column) + ": " + parsed.error->message);
+    }
+    const fs::path folder = fs::path(path).parent_path();
+    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string()};
+}
+
+Image loadBackgroundPicture(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw SceneFileError(path + ": no such picture file");
+    try {
+        return readPictureFile(path);
+    } catch (const Failure& f) {
+        throw SceneFileError(f.what());
+    }
+}
+
+}  // namespace sparkwell

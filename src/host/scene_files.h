@@ -1,0 +1,34 @@
+#pragma once
+#include "host/script_ast.h"
+#include "platform/image.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace sparkwell {
+
+// A scene file that cannot be used: one line naming the file and what is wrong with it.
+class SceneFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the shipped scenes and pictures are (the demo scene is demo/snow.scene below it).
+std::string builtInAssetsFolder();
+// The built-in demo scene and its background picture, used when none is named.
+std::string defaultSceneScriptPath();
+std::string defaultBackgroundPath();
+
+// A scene script read and parsed, with the folder its GetPath(n) gives: the script's own.
+struct LoadedScript {
+    std::string path;
+    Script script;
+    std::string assetsFolder;
+};
+
+// Both throw SceneFileError: no such file, unreadable, a syntax error (FILE:LINE:COLUMN:
+// message) or a picture that does not decode.
+LoadedScript loadSceneScript(const std::string& path);
+Image loadBackgroundPicture(const std::string& path);
+
+}  // namespace sparkwell
