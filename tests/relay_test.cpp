@@ -63,7 +63,7 @@ TEST(Relay, EachCodeRunsItsCommandOnTheNextTickThenReturnsToZero) {
 }
 
 TEST(Relay, CodesThatNameNoCommandAreDroppedWithoutEffect) {
-    for (const std::int16_t unknown : {7, 98, -1}) {
+    for (const std::int16_t unknown : {std::int16_t{7}, std::int16_t{98}, std::int16_t{-1}}) {
         SCOPED_TRACE("code " + std::to_string(unknown));
         Running fresh;
         const Image host = fresh.w.host.surface().image();

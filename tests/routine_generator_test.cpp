@@ -42,7 +42,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 // A locale with another separator, as the platform and the numbers on this thread see it;
 // leaves both as the other tests expect them.
 struct SeparatorScope {
-    SeparatorScope(HeadlessPlatform& platform, char separator) : platform(platform), numbers(separator) {
+    SeparatorScope(HeadlessPlatform& shown, char separator) : platform(shown), numbers(separator) {
         platform.setDecimalSeparator(separator);
     }
     ~SeparatorScope() { platform.setDecimalSeparator('.'); }
