@@ -1,5 +1,6 @@
 // sparkwell: scene scripts on the headless host, from the command line.
 #include "host/command_line.h"
+#include "host/output_file.h"
 
 #include <iostream>
 #include <string>
@@ -9,5 +10,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::ios::sync_with_stdio(false);
+    // Ctrl+C or a kill leaves no half-written output behind.
+    sparkwell::removeUnfinishedOutputsOnInterrupt();
     return sparkwell::commandLineMain(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
 }

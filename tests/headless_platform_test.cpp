@@ -324,7 +324,8 @@ TEST(HeadlessPlatform, DecimalSeparatorIsKept) {
 
 class FixedLoader : public PictureLoader {
 public:
-    Image load(const std::string& path) override {
+    using PictureLoader::load;
+    Image load(const std::string& path, const PictureLimits&) override {
         Image img;
         img.width = static_cast<int>(path.size());
         img.height = 1;

@@ -4,6 +4,7 @@
 #include "engine/composition.h"
 #include "engine/engine_run.h"
 #include "platform/graphics.h"
+#include "platform/platform.h"
 #include "platform/surface.h"
 #include "platform/timer.h"
 
@@ -14,6 +15,10 @@
 #include <string>
 
 namespace sparkwell {
+
+// The most pixels the eight slot pictures of one component may hold together: a few tiny
+// files that each announce a huge picture cannot take the machine's memory.
+inline constexpr std::int64_t kMaxComponentPicturePixels = 2 * kMaxPicturePixels;
 
 // The particle component a host places in its scene. Every component on a thread shares the
 // EngineContext it is given; the surfaces, timers and host binding are its own. It runs the
@@ -94,6 +99,8 @@ private:
     void sizeWorkingSurfaces();
     // HostRect from XPos, YPos, Width and Height.
     void updateHostRect();
+    // What a picture loaded into the slot surface target may decode.
+    PictureLimits slotLimits(const Surface& target) const;
     // Saves the host picture under the engine rectangle on picBackground.
     void saveBackground();
     // HDCChange: repaints the host from picScreen when newContext is the current host context,

@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
-#include "host/file_output.h"
+#include "host/output_file.h"
 #include "host/gif_writer.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
@@ -44,6 +44,7 @@ constexpr const char* kHelp =
     "  --gif FILE         write the same frames as one animated GIF\n"
     "  --state FILE       write the final state as JSON (- for standard output)\n"
     "  --log              print the event log at the end\n"
+    "  --max-output-mb N  the largest one output file may grow (default 2048); the run stops there\n"
     "  --help             show this text\n"
     "\n"
     "examples:\n"
@@ -66,6 +67,7 @@ struct Options {
     std::optional<std::string> framesFolder;
     std::optional<std::string> gifPath;
     std::optional<std::string> statePath;
+    std::uint64_t outputLimitBytes = kDefaultOutputLimitBytes;
     bool printLog = false;
     bool help = false;
 };
@@ -131,6 +133,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.statePath = value("a file or -");
         } else if (a == "--log") {
             o.printLog = true;
+        } else if (a == "--max-output-mb") {
+            if (!parseWhole(value("a number of megabytes"), 1, 1'048'576, n))
+                throw UsageError{"--max-output-mb needs a whole number of megabytes from 1 to 1048576, not '" + args[i] + "'"};
+            o.outputLimitBytes = static_cast<std::uint64_t>(n) << 20;
         } else if (a == "--opening" && o.command == "routine") {
             o.opening = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -168,6 +174,25 @@ void checkWritableTarget(const std::string& path, const char* option) {
     if (fs::is_directory(path, ec)) throw UsageError{std::string(option) + " " + path + ": is a folder"};
 }
 
+// Two outputs of one run may not name the same place: one would destroy the other, or the
+// frames folder would stand where the file must go. Checked before anything is created.
+void checkDistinctOutputs(const Options& o) {
+    std::vector<std::pair<std::string, fs::path>> outputs;
+    const auto add = [&outputs](const char* option, const std::optional<std::string>& path) {
+        if (!path || *path == "-") return;
+        std::error_code ec;
+        fs::path where = fs::weakly_canonical(fs::absolute(*path, ec), ec);
+        outputs.emplace_back(std::string(option) + " " + *path, ec ? fs::path(*path) : where);
+    };
+    add("--frames", o.framesFolder);
+    add("--gif", o.gifPath);
+    add("--state", o.statePath);
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (outputs[i].second == outputs[j].second)
+                throw UsageError{outputs[i].first + " and " + outputs[j].first + " name the same place"};
+}
+
 struct Prepared {
     std::string scriptName;
     Script script;
@@ -198,6 +223,7 @@ Prepared prepare(const Options& o) {
     }
     if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
     if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
+    checkDistinctOutputs(o);
     if (o.framesFolder) {
         std::error_code ec;
         fs::create_directories(*o.framesFolder, ec);
@@ -207,11 +233,17 @@ Prepared prepare(const Options& o) {
     return p;
 }
 
-// Lets ms of virtual time pass in steps, showing how far it got when err is a terminal.
-void letTimePass(SceneSession& session, std::int64_t ms, std::ostream& err, bool showProgress) {
+// An output failed: the run stops where it is, at a Wait of the script or in the duration.
+struct OutputStopped {};
+
+// Lets ms of virtual time pass in steps, showing how far it got when err is a terminal; stops
+// at the first step after an output failed.
+void letTimePass(SceneSession& session, std::int64_t ms, std::ostream& err, bool showProgress,
+                 const std::optional<std::string>& outputFailure) {
     constexpr std::int64_t kStep = 250;
     const std::int64_t start = session.platform.now();
     for (std::int64_t done = 0; done < ms;) {
+        if (outputFailure) throw OutputStopped{};
         const std::int64_t step = std::min(kStep, ms - done);
         session.platform.advance(step);
         done += step;
@@ -229,7 +261,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
 
     int frames = 0;
     std::unique_ptr<AnimatedGifWriter> gif;
-    if (o.gifPath) gif = std::make_unique<AnimatedGifWriter>(*o.gifPath);
+    if (o.gifPath) gif = std::make_unique<AnimatedGifWriter>(*o.gifPath, o.outputLimitBytes);
     std::optional<std::string> outputFailure;
     session.host.onRedraw([&](const Rect&) {
         if (outputFailure) return;
@@ -239,7 +271,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
             if (o.framesFolder) {
                 char name[32];
                 std::snprintf(name, sizeof name, "frame-%05d.png", frames);
-                writePngFile(image, (fs::path(*o.framesFolder) / name).string());
+                writeWholeFile((fs::path(*o.framesFolder) / name).string(), encodePng(image), o.outputLimitBytes);
             }
             if (gif) gif->addFrame(image, session.platform.now());
         } catch (const std::exception& e) {
@@ -247,13 +279,19 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
         }
     });
 
-    ScriptRunner runner(session.control, session.host, session.platform, p.assets);
+    ScriptRunner runner(
+        session.control, session.host, session.platform,
+        [&](std::int32_t ms) { letTimePass(session, ms, err, false, outputFailure); }, p.assets);
     int exitCode = 0;
-    if (auto error = runner.run(p.script)) {
-        err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
-        exitCode = 1;
-    } else {
-        letTimePass(session, o.durationMs.value_or(3000), err, errIsTerminal);
+    try {
+        if (auto error = runner.run(p.script)) {
+            err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
+            exitCode = 1;
+        } else {
+            letTimePass(session, o.durationMs.value_or(3000), err, errIsTerminal, outputFailure);
+        }
+    } catch (const OutputStopped&) {
+        // told below, with nothing written
     }
 
     try {
@@ -265,7 +303,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err, bool errI
         if (o.statePath) {
             const std::string json = session.stateJson();
             if (*o.statePath == "-") out << json;
-            else if (!writeFileAtomically(*o.statePath, json)) throw Failure("cannot write " + *o.statePath);
+            else writeWholeFile(*o.statePath, json, o.outputLimitBytes);
         }
     } catch (const std::exception& e) {
         err << "sparkwell: " << e.what() << "\n";
@@ -292,7 +330,7 @@ int routineCommand(const Options& o, std::ostream& out, std::ostream& err) {
         err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
         return 1;
     }
-    letTimePass(session, o.durationMs.value_or(0), err, false);
+    letTimePass(session, o.durationMs.value_or(0), err, false, std::nullopt);
     session.control.OpenDesignModule();
     if (!session.windows.hasDesigner() || !session.windows.designer().window().visible()) {
         err << "sparkwell: " << p.scriptName

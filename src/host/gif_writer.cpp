@@ -4,9 +4,6 @@
 
 #include <gif_lib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -14,6 +11,9 @@
 namespace sparkwell {
 
 struct AnimatedGifWriter::Encoder {
+    explicit Encoder(const std::string& path, std::uint64_t limitBytes) : output(path, limitBytes) {}
+    OutputFile output;
+    std::string writeFailure;  // why the output refused bytes, for the library's write error
     GifFileType* file = nullptr;
     int width = 0;
     int height = 0;
@@ -26,26 +26,46 @@ std::string gifError(const std::string& path, int code) {
     return "Cannot write the GIF file " + path + ": " + (text != nullptr ? text : "unknown error");
 }
 
+// The library's output function: bytes go to the OutputFile; a refusal is kept for the message
+// and told to the library as a short write, since no exception may cross its C frames.
+int writeToOutput(GifFileType* file, const GifByteType* bytes, int count) {
+    auto* encoder = static_cast<AnimatedGifWriter::Encoder*>(file->UserData);
+    if (!encoder->writeFailure.empty()) return 0;
+    try {
+        encoder->output.write(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
+        return count;
+    } catch (const std::exception& e) {
+        encoder->writeFailure = e.what();
+        return 0;
+    }
+}
+
 // The NETSCAPE application block that makes viewers loop the animation.
-void putLoopForever(GifFileType* file, const std::string& path) {
+bool putLoopForever(GifFileType* file) {
     static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
     static const GifByteType kLoop[] = {1, 0, 0};
-    if (EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(file, sizeof kApplication, kApplication) == GIF_ERROR ||
-        EGifPutExtensionBlock(file, sizeof kLoop, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(file) == GIF_ERROR)
-        throw Failure(gifError(path, file->Error));
+    return EGifPutExtensionLeader(file, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+           EGifPutExtensionBlock(file, sizeof kApplication, kApplication) != GIF_ERROR &&
+           EGifPutExtensionBlock(file, sizeof kLoop, kLoop) != GIF_ERROR && EGifPutExtensionTrailer(file) != GIF_ERROR;
 }
 
 }  // namespace
 
-AnimatedGifWriter::AnimatedGifWriter(std::string path) : path_(std::move(path)), temporaryPath_(path_ + ".partial") {}
+AnimatedGifWriter::AnimatedGifWriter(std::string path, std::uint64_t limitBytes)
+    : path_(std::move(path)), limitBytes_(limitBytes) {}
 
 AnimatedGifWriter::~AnimatedGifWriter() {
+    // Never finished: the library lets go, and the uncommitted output leaves nothing behind.
     if (encoder_ && encoder_->file != nullptr) {
         int error = 0;
         EGifCloseFile(encoder_->file, &error);
-        std::remove(temporaryPath_.c_str());  // never finished: leave nothing behind
     }
+}
+
+void AnimatedGifWriter::check(bool ok) {
+    if (ok) return;
+    if (!encoder_->writeFailure.empty()) throw Failure(encoder_->writeFailure);
+    throw Failure(gifError(path_, encoder_->file->Error));
 }
 
 void AnimatedGifWriter::addFrame(const Image& image, std::int64_t atMs) {
@@ -59,23 +79,18 @@ void AnimatedGifWriter::addFrame(const Image& image, std::int64_t atMs) {
 void AnimatedGifWriter::writeHeld(std::int64_t untilMs) {
     const Image& image = held_;
     if (!encoder_) {
-        encoder_ = std::make_unique<Encoder>();
+        encoder_ = std::make_unique<Encoder>(path_, limitBytes_);
         int error = 0;
-        // Opened here rather than by the library, so the file gets the usual permissions.
-        const int handle = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (handle < 0) throw Failure("Cannot write the GIF file " + path_);
-        encoder_->file = EGifOpenFileHandle(handle, &error);
+        encoder_->file = EGifOpen(encoder_.get(), writeToOutput, &error);
         if (encoder_->file == nullptr) {
-            ::close(handle);
-            std::remove(temporaryPath_.c_str());
+            encoder_.reset();
             throw Failure(gifError(path_, error));
         }
         encoder_->width = image.width;
         encoder_->height = image.height;
         EGifSetGifVersion(encoder_->file, true);
-        if (EGifPutScreenDesc(encoder_->file, image.width, image.height, 8, 0, nullptr) == GIF_ERROR)
-            throw Failure(gifError(path_, encoder_->file->Error));
-        putLoopForever(encoder_->file, path_);
+        check(EGifPutScreenDesc(encoder_->file, image.width, image.height, 8, 0, nullptr) != GIF_ERROR);
+        check(putLoopForever(encoder_->file));
     }
     if (image.width != encoder_->width || image.height != encoder_->height)
         throw Failure("Cannot write the GIF file " + path_ + ": the frames differ in size");
@@ -113,7 +128,7 @@ void AnimatedGifWriter::writeHeld(std::int64_t untilMs) {
     for (int y = 0; ok && y < image.height; ++y)
         ok = EGifPutLine(file, indexed.data() + static_cast<std::size_t>(y) * image.width, image.width) != GIF_ERROR;
     GifFreeMapObject(map);
-    if (!ok) throw Failure(gifError(path_, file->Error));
+    check(ok);
     ++written_;
 }
 
@@ -127,13 +142,10 @@ void AnimatedGifWriter::finish(std::int64_t endMs) {
     const int result = EGifCloseFile(encoder_->file, &error);
     encoder_->file = nullptr;
     if (result == GIF_ERROR) {
-        std::remove(temporaryPath_.c_str());
+        if (!encoder_->writeFailure.empty()) throw Failure(encoder_->writeFailure);
         throw Failure(gifError(path_, error));
     }
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        std::remove(temporaryPath_.c_str());
-        throw Failure("Cannot write the GIF file " + path_);
-    }
+    encoder_->output.commit();
 }
 
 }  // namespace sparkwell

@@ -1,4 +1,5 @@
 #pragma once
+#include "host/output_file.h"
 #include "platform/image.h"
 
 #include <cstdint>
@@ -9,11 +10,11 @@ namespace sparkwell {
 
 // Writes an animated GIF frame by frame, so a long run need not keep its frames. A frame's
 // display time is known only when the next one arrives (or the run ends), so one frame is held
-// back. The file appears under its name only when finish() succeeds; until then it is written
-// beside it under a temporary name, so a failed run leaves nothing half-written.
+// back. The file is an OutputFile: it appears under its name only when finish() succeeds, and a
+// failed or interrupted run leaves nothing half-written.
 class AnimatedGifWriter {
 public:
-    explicit AnimatedGifWriter(std::string path);
+    explicit AnimatedGifWriter(std::string path, std::uint64_t limitBytes = kDefaultOutputLimitBytes);
     ~AnimatedGifWriter();
     AnimatedGifWriter(const AnimatedGifWriter&) = delete;
     AnimatedGifWriter& operator=(const AnimatedGifWriter&) = delete;
@@ -25,12 +26,15 @@ public:
     void finish(std::int64_t endMs);
     int framesWritten() const { return written_; }
 
-private:
     struct Encoder;
+
+private:
     void writeHeld(std::int64_t untilMs);
+    // Throws the reason a step of the library failed, unless ok.
+    void check(bool ok);
 
     std::string path_;
-    std::string temporaryPath_;
+    std::uint64_t limitBytes_;
     std::unique_ptr<Encoder> encoder_;
     Image held_;
     std::int64_t heldAtMs_ = 0;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kRowY[4] = {40, 88, 136, 184};
 constexpr int kPreviewY[4] = {24, 72, 120, 168};
+constexpr int kPreviewSide = 49;
 constexpr const char* kParticleCaptions[4] = {"Root pariticle:", "1st rebirth:", "2nd rebirth:", "3rd rebirth:"};
 constexpr const char* kMaskCaptions[4] = {"Root mask:", "1st rebirth mask:", "2nd rebirth mask:",
                                           "3rd rebirth mask:"};
@@ -29,9 +30,17 @@ struct Row {
     Button& remove;
 };
 
+// Previews decode at the size of their box: a large picture is never held whole for them.
+Image previewOf(Platform& platform, const std::string& path) {
+    PictureLimits limits;
+    limits.fitWidth = kPreviewSide;
+    limits.fitHeight = kPreviewSide;
+    return platform.pictureLoader().load(path, limits);
+}
+
 void showFile(Platform& platform, const Row& row, const std::string& path) {
     row.path.setText(path);
-    row.preview.setPicture(platform.pictureLoader().load(path));
+    row.preview.setPicture(previewOf(platform, path));
     row.remove.setEnabled(true);
 }
 
@@ -54,7 +63,7 @@ void chooseFile(frmFileSelector& selector, EngineContext& context, const char* k
     if (chosen.empty()) return;
     // The field shows the path first: a file that will not load still leaves it there.
     row.path.setText(chosen);
-    row.preview.setPicture(platform.pictureLoader().load(chosen));
+    row.preview.setPicture(previewOf(platform, chosen));
     row.remove.setEnabled(true);
     context.logOnTop(std::string(": ") + kind + " file: " + row.path.text() + " loaded");
 }
@@ -79,13 +88,14 @@ frmFileSelector::frmFileSelector(ToolWindowSet& windows)
         txtPFile[k] = &w.addTextBox(indexed("txtPFile", k), false, Frame1, Place{152, y, 553, 19});
         cmdPFile[k] = &w.addButton(indexed("cmdPFile", k), "...", Frame1, Place{712, y, 17, 17});
         cmdPFileDel[k] = &w.addButton(indexed("cmdPFileDel", k), "Remove", Frame1, Place{736, y, 57, 17});
-        picPart[k] = &w.addPictureBox(indexed("picPart", k), Frame1, Place{8, kPreviewY[k], 49, 49});
+        picPart[k] = &w.addPictureBox(indexed("picPart", k), Frame1, Place{8, kPreviewY[k], kPreviewSide, kPreviewSide});
 
         lblMaskFile[k] = &w.addLabel(indexed("lblMaskFile", k), kMaskCaptions[k], Frame2, Place{64, y, 85, 17});
         txtMaskFile[k] = &w.addTextBox(indexed("txtMaskFile", k), false, Frame2, Place{152, y, 553, 19});
         cmdMaskFile[k] = &w.addButton(indexed("cmdMaskFile", k), "...", Frame2, Place{712, y, 17, 17});
         cmdMaskFileDel[k] = &w.addButton(indexed("cmdMaskFileDel", k), "Remove", Frame2, Place{736, y, 57, 17});
-        picMaskFile[k] = &w.addPictureBox(indexed("picMaskFile", k), Frame2, Place{8, kPreviewY[k], 49, 49});
+        picMaskFile[k] = &w.addPictureBox(indexed("picMaskFile", k), Frame2,
+                                          Place{8, kPreviewY[k], kPreviewSide, kPreviewSide});
 
         cmdPFile[k]->onClick([this, k] { cmdPFile_Click(k); });
         cmdMaskFile[k]->onClick([this, k] { cmdMaskFile_Click(k); });

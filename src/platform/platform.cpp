@@ -6,7 +6,8 @@
 namespace sparkwell {
 
 std::optional<std::uint32_t> Platform::fileAttributes(const std::string& path) const {
-    if (path.empty()) return std::nullopt;
+    // A NUL would end the name early and name another file: such a path names no file.
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     if (S_ISDIR(info.st_mode)) return kAttributeDirectory;

@@ -20,12 +20,28 @@ inline constexpr std::uint32_t kAttributeReadOnly = 1;
 inline constexpr std::uint32_t kAttributeDirectory = 16;
 inline constexpr std::uint32_t kAttributeNormal = 128;
 
+// The most pixels one picture may decode to (4096 x 4096): a tiny file that announces a huge
+// picture is refused before its pixels are decoded.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+
+// What one load may decode, and at what size.
+struct PictureLimits {
+    std::int64_t maxPixels = kMaxPicturePixels;
+    // Why a picture above maxPixels is refused, when it is another budget than one picture's.
+    std::string budget;
+    // When both are positive, a larger picture is decoded shrunk to fit within them, its
+    // proportions kept (previews); a smaller one comes at its own size.
+    int fitWidth = 0;
+    int fitHeight = 0;
+};
+
 // Decodes picture files. load() throws Failure with a description of what was wrong (not a
-// picture, unreadable, too large) and never returns a partial picture.
+// regular file, unreadable, not a picture, too large) and never returns a partial picture.
 class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
-    virtual Image load(const std::string& path) = 0;
+    virtual Image load(const std::string& path, const PictureLimits& limits) = 0;
+    Image load(const std::string& path) { return load(path, PictureLimits{}); }
 };
 
 // Everything the engine needs from the world, split by concern; a backend implements it.

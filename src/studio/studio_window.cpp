@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
-#include "host/file_output.h"
+#include "host/output_file.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "control/general_functions.h"
@@ -328,8 +328,10 @@ bool StudioWindow::saveRoutineAs(const std::string& path) {
         report("Routine not saved", "The Designer did not create the routine; the message before this one says why.");
         return false;
     }
-    if (!writeFileAtomically(path, routine)) {
-        report("Routine not saved", path + ": cannot write the file");
+    try {
+        writeWholeFile(path, routine);
+    } catch (const Failure& f) {
+        report("Routine not saved", f.what());
         return false;
     }
     // The routine names its pictures by file name in the script's own folder; put them there,

@@ -286,7 +286,8 @@ TEST(QtPlatformServices, PicturesLoadThroughTheFileLoaderUnlessOneIsInjected) {
 
     class Fixed : public PictureLoader {
     public:
-        Image load(const std::string&) override { return Image{1, 1, {rgb(9, 9, 9)}}; }
+        using PictureLoader::load;
+        Image load(const std::string&, const PictureLimits&) override { return Image{1, 1, {rgb(9, 9, 9)}}; }
     };
     QtPlatform injected(std::make_unique<Fixed>());
     EXPECT_EQ(injected.pictureLoader().load("anything").at(0, 0), rgb(9, 9, 9));

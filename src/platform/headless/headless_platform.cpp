@@ -72,7 +72,10 @@ namespace {
 
 class RefusingPictureLoader : public PictureLoader {
 public:
-    Image load(const std::string& path) override { throw Failure("No picture loader: cannot read " + path); }
+    using PictureLoader::load;
+    Image load(const std::string& path, const PictureLimits&) override {
+        throw Failure("No picture loader: cannot read " + path);
+    }
 };
 
 // The enabled, idle timer with the earliest deadline at or before limit; equal deadlines go

@@ -2,14 +2,20 @@
 
 #include "base/failure.h"
 
+#include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace sparkwell {
@@ -42,10 +48,8 @@ std::uint32_t littleEndian(const QByteArray& bytes, int at, int count) {
 // The BMP decoder returns a file cut short as a whole picture whose missing rows hold whatever
 // memory held. An uncompressed BMP's length follows from its header, so a short one is refused
 // here instead; compressed ones are left to the decoder.
-bool bmpEndsEarly(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = file.read(34);
+bool bmpEndsEarly(const QByteArray& file) {
+    const QByteArray header = file.left(34);
     if (header.size() < 26) return false;
     const std::uint32_t dataOffset = littleEndian(header, 10, 4);
     const std::uint32_t headerSize = littleEndian(header, 14, 4);
@@ -68,7 +72,56 @@ bool bmpEndsEarly(const QString& path) {
     if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) return false;
     const long long rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
     const long long rows = height < 0 ? -height : height;
-    return file.size() < static_cast<long long>(dataOffset) + rowBytes * rows;
+    return static_cast<long long>(file.size()) < static_cast<long long>(dataOffset) + rowBytes * rows;
+}
+
+std::string systemError(int error) { return std::strerror(error); }
+
+// The file's bytes, read only from a regular file and opened without blocking, so a pipe or a
+// device named as a picture cannot hang the caller.
+QByteArray readRegularFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) throw Failure("The file " + path + " does not exist");
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) throw Failure("The file " + path + " cannot be read: " + systemError(errno));
+    struct Closer {
+        int handle;
+        ~Closer() { ::close(handle); }
+    } closer{handle};
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) throw Failure("The file " + path + " cannot be read: " + systemError(errno));
+    if (!S_ISREG(info.st_mode)) throw Failure("The file " + path + " is not a regular file");
+    if (info.st_size > kMaxPictureFileBytes) {
+        throw Failure("The file " + path + " is " + std::to_string(info.st_size) +
+                      " bytes; the largest picture file accepted is " + std::to_string(kMaxPictureFileBytes) + " bytes");
+    }
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(info.st_size));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(handle, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Failure("The file " + path + " cannot be read: " + systemError(errno));
+        if (got == 0) break;  // shorter than it was a moment ago: decode what is there
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void refuseTooManyPixels(const std::string& path, long long width, long long height, const PictureLimits& limits) {
+    if (width * height <= limits.maxPixels) return;
+    throw Failure("The picture " + path + " is " + sizeText(width, height) + " pixels; " +
+                  (limits.budget.empty() ? "the largest picture accepted holds " + std::to_string(limits.maxPixels) +
+                                               " pixels"
+                                         : limits.budget));
+}
+
+// The size a preview decodes to: size shrunk to fit the box, proportions kept, at least 1 x 1.
+QSize fitted(QSize size, const PictureLimits& limits) {
+    if (limits.fitWidth <= 0 || limits.fitHeight <= 0) return size;
+    if (size.width() <= limits.fitWidth && size.height() <= limits.fitHeight) return size;
+    QSize box = size.scaled(limits.fitWidth, limits.fitHeight, Qt::KeepAspectRatio);
+    return box.expandedTo(QSize(1, 1));
 }
 
 void applyAllocationLimit() {
@@ -106,10 +159,12 @@ void writeWith(const Image& image, const std::string& path, const char* format) 
 
 }  // namespace
 
-Image readPictureFile(const std::string& path) {
+Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     applyAllocationLimit();
-
-    QImageReader reader(toQt(path));
+    QByteArray bytes = readRegularFile(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // What a file holds decides how it is read: a .dib is a BMP, and a misnamed file still loads.
     reader.setDecideFormatFromContent(true);
     // Pictures load with their stored rows as they are, without orientation metadata applied.
@@ -123,9 +178,14 @@ Image readPictureFile(const std::string& path) {
 
     // Most decoders know the size from the header alone: refuse a huge picture before decoding.
     const QSize announced = reader.size();
-    if (announced.isValid()) refuseOversized(path, announced.width(), announced.height());
+    if (announced.isValid()) {
+        refuseOversized(path, announced.width(), announced.height());
+        refuseTooManyPixels(path, announced.width(), announced.height(), limits);
+        const QSize target = fitted(announced, limits);
+        if (target != announced) reader.setScaledSize(target);
+    }
 
-    if (reader.format() == "bmp" && bmpEndsEarly(reader.fileName())) {
+    if (reader.format() == "bmp" && bmpEndsEarly(bytes)) {
         throw unreadable(QStringLiteral("the file ends before the last row of the picture"));
     }
 
@@ -133,6 +193,10 @@ Image readPictureFile(const std::string& path) {
     if (decoded.isNull()) throw unreadable(reader.errorString());
     if (decoded.width() <= 0 || decoded.height() <= 0) throw unreadable(QStringLiteral("the picture is empty"));
     refuseOversized(path, decoded.width(), decoded.height());
+    refuseTooManyPixels(path, decoded.width(), decoded.height(), limits);
+    bytes.clear();  // the file's bytes are not needed next to the pixels
+    const QSize target = fitted(decoded.size(), limits);
+    if (target != decoded.size()) decoded = decoded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     // Premultiplying composites transparent parts over black, so an icon's surround comes out
     // black, which is what a sprite drawn with OR wants. Opaque pictures pass unchanged.
@@ -145,10 +209,20 @@ Image readPictureFile(const std::string& path) {
     image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         const auto* src = reinterpret_cast<const Pixel*>(decoded.constScanLine(y));
-        Pixel* dst = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+        Pixel* dst = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
         for (int x = 0; x < image.width; ++x) dst[x] = src[x] & 0x00FFFFFFu;
     }
     return image;
+}
+
+std::string encodePng(const Image& image) {
+    const QImage picture = toQImage(image, "a PNG frame");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray("png"));
+    if (!writer.write(picture)) throw Failure("The frame could not be encoded as PNG: " + writer.errorString().toStdString());
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void writePngFile(const Image& image, const std::string& path) { writeWith(image, path, "png"); }
