@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <string>
 
 namespace sparkwell {
@@ -154,6 +156,36 @@ TEST(RasterOps, OverlappingTransferOnOneSurfaceActsAsIfTheSourceWereCopiedFirst)
             ASSERT_EQ(same.image().pixels, expected.image().pixels);
         }
     }
+}
+
+// A sprite through its mask in one pass gives exactly what the two transfers give, whatever
+// the operation, wherever it is clipped, and when mask and sprite differ in size.
+TEST(RasterOps, MaskedTransferEqualsTheMaskThenTheSprite) {
+    const RasterOp ops[] = {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint, RasterOp::SrcInvert,
+                            RasterOp::SrcErase};
+    struct Place {
+        const char* what;
+        int x, y;
+    };
+    const Place places[] = {{"inside", 5, 4}, {"past the left", -3, 4}, {"past the top", 5, -2},
+                            {"past the right", 27, 4}, {"past the bottom", 5, 17}, {"all outside", 40, 40}};
+    const std::pair<int, int> maskSizes[] = {{11, 5}, {9, 5}, {11, 3}};
+    for (const RasterOp op : ops)
+        for (const Place& place : places)
+            for (const auto& [maskW, maskH] : maskSizes) {
+                SCOPED_TRACE(std::string(place.what) + " op " + std::to_string(static_cast<std::uint32_t>(op)) +
+                             " mask " + std::to_string(maskW) + "x" + std::to_string(maskH));
+                Surface sprite = numbered(11, 5);
+                Surface mask(maskW, maskH, 0);
+                for (int y = 0; y < maskH; ++y)
+                    for (int x = 0; x < maskW; ++x) mask.set(x, y, (x + y) % 3 == 0 ? 0x00FFFFFFu : 0x000F0F0Fu);
+                Surface fused = numbered(30, 20);
+                Surface twoPasses = numbered(30, 20);
+                bitBltMasked(fused, place.x, place.y, mask, sprite, static_cast<std::uint32_t>(op));
+                bitBlt(twoPasses, place.x, place.y, maskW, maskH, mask, 0, 0, static_cast<std::uint32_t>(RasterOp::SrcAnd));
+                bitBlt(twoPasses, place.x, place.y, 11, 5, sprite, 0, 0, static_cast<std::uint32_t>(op));
+                ASSERT_TRUE(std::equal(fused.pixels().begin(), fused.pixels().end(), twoPasses.pixels().begin()));
+            }
 }
 
 }  // namespace

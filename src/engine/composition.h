@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sparkwell {
@@ -12,6 +13,8 @@ class SpriteRasterOp {
 public:
     // Empty text (no method ever given) fails at every sprite, as its conversion does.
     std::uint32_t codeFor(const std::string& text);
+    // The code when text is the one last converted; nothing otherwise.
+    std::optional<std::uint32_t> known(const std::string& text) const;
 
 private:
     std::string text_;

@@ -46,6 +46,8 @@ struct EngineRun {
     bool& particlesVisible;
     SpriteRasterOp& spriteRasterOp;
     EngineEvents& events;
+    // The status line is composed here, so a cycle allocates nothing once it has grown.
+    std::string statusText{};
 };
 
 }  // namespace sparkwell

@@ -6,12 +6,34 @@
 #include "engine/movement.h"
 #include "platform/platform.h"
 
+#include <charconv>
 #include <string>
 
 namespace sparkwell {
 namespace {
 
 const char* trueFalse(bool b) { return b ? "True" : "False"; }
+
+void appendNumber(std::string& text, long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// "Engine running: Particles visible = True: Cycle = 3 of 100: Current SL hDC = 7"
+const std::string& runningStatus(EngineRun& run) {
+    const EngineState& s = run.state;
+    std::string& text = run.statusText;
+    text.assign("Engine running: Particles visible = ");
+    text += trueFalse(run.particlesVisible);
+    text += ": Cycle = ";
+    appendNumber(text, s.RenderedCycles);
+    text += " of ";
+    text += s.RenderCycleAmount.toText();
+    text += ": Current SL hDC = ";
+    appendNumber(text, s.HostDC);
+    return text;
+}
 
 void endSeries(EngineRun& run) {
     run.events.logLine(": End of " + run.state.RenderCycleAmount.toText() + " render cycles");
@@ -42,9 +64,7 @@ void renderParticleStep(EngineRun& run, int i) {
     if (i == s.ParticleUpperIndex && run.particlesVisible) {
         run.events.frameComposed();
         run.events.cyclesRendered(s.RenderedCycles);
-        run.events.statusLine(std::string("Engine running: Particles visible = ") + trueFalse(run.particlesVisible) +
-                              ": Cycle = " + std::to_string(s.RenderedCycles) + " of " +
-                              s.RenderCycleAmount.toText() + ": Current SL hDC = " + std::to_string(s.HostDC));
+        run.events.statusLine(runningStatus(run));
     }
 }
 

@@ -107,8 +107,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--duration") {
-            if (!parseWhole(value("a number of milliseconds"), 0, 86'400'000, n))
-                throw UsageError{"--duration needs a whole number of milliseconds from 0 to 86400000, not '" + args[i] + "'"};
+            if (!parseWhole(value("a number of milliseconds"), 0, kMaxVirtualTimeMs, n))
+                throw UsageError{"--duration needs a whole number of milliseconds from 0 to " +
+                                 std::to_string(kMaxVirtualTimeMs) + ", not '" + args[i] + "'"};
             o.durationMs = n;
         } else if (a == "--background") {
             o.background = value("a picture file");

@@ -57,6 +57,9 @@ public:
     // The pending-events pump: runs what is due (other timers' ticks, queued host calls,
     // window events) and returns.
     virtual void doEvents() = 0;
+    // Whether a yield now might run anything. False is a promise: the next yield runs nothing,
+    // so what the engine does before it cannot be told from what it does after it.
+    virtual bool yieldMayRunSomething() const = 0;
 
     // Modal, OK only; returns when dismissed.
     virtual void messageBox(int style, const std::string& title, const std::string& text) = 0;

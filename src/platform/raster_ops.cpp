@@ -95,7 +95,57 @@ void transfer(Surface& dst, const Span& cols, const Span& rows, const Surface& s
     }
 }
 
+// Mask and sprite in one pass over a row: d = op(s, d & m), what the two transfers give.
+template <class Op>
+inline void rowMasked(Pixel* __restrict d, const Pixel* __restrict m, const Pixel* __restrict s, int n, Op op) {
+    constexpr int kBlock = 8;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = op(s[i + k], d[i + k] & m[i + k]);
+    for (; i < n; ++i) d[i] = op(s[i], d[i] & m[i]);
+}
+
+template <class Op>
+void transferMasked(Surface& dst, const Span& cols, const Span& rows, const Surface& mask, const Surface& sprite,
+                    Op op) {
+    for (int r = 0; r < rows.length; ++r) {
+        rowMasked(dst.row(rows.dstStart + r) + cols.dstStart, mask.row(rows.srcStart + r) + cols.srcStart,
+                  sprite.row(rows.srcStart + r) + cols.srcStart, cols.length, op);
+    }
+}
+
 }  // namespace
+
+void bitBltMasked(Surface& dst, int x, int y, const Surface& mask, const Surface& sprite, std::uint32_t spriteRop) {
+    const bool oneSize = mask.width() == sprite.width() && mask.height() == sprite.height();
+    if (!oneSize || &dst == &mask || &dst == &sprite || !isKnownRasterOp(spriteRop)) {
+        bitBlt(dst, x, y, mask.width(), mask.height(), mask, 0, 0, static_cast<std::uint32_t>(RasterOp::SrcAnd));
+        bitBlt(dst, x, y, sprite.width(), sprite.height(), sprite, 0, 0, spriteRop);
+        return;
+    }
+    if (mask.width() <= 0 || mask.height() <= 0) return;
+    const Span cols = clipAxis(x, mask.width(), dst.width(), 0, mask.width());
+    if (cols.length == 0) return;
+    const Span rows = clipAxis(y, mask.height(), dst.height(), 0, mask.height());
+    if (rows.length == 0) return;
+    switch (static_cast<RasterOp>(spriteRop)) {
+        case RasterOp::SrcCopy:
+            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel) { return s; });
+            break;
+        case RasterOp::SrcAnd:
+            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s & d; });
+            break;
+        case RasterOp::SrcPaint:
+            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s | d; });
+            break;
+        case RasterOp::SrcInvert:
+            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s ^ d; });
+            break;
+        case RasterOp::SrcErase:
+            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s & ~d; });
+            break;
+    }
+}
 
 void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, std::uint32_t rop) {
     if (w <= 0 || h <= 0) return;

@@ -21,4 +21,9 @@ bool isKnownRasterOp(std::uint32_t code);
 // be the same surface.
 void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, std::uint32_t rop);
 
+// A sprite through its mask at (x, y): the whole mask with AND, then the whole sprite with
+// spriteRop, exactly as the two transfers one after the other. Where mask and sprite are of one
+// size the two go in one pass over each row.
+void bitBltMasked(Surface& dst, int x, int y, const Surface& mask, const Surface& sprite, std::uint32_t spriteRop);
+
 }  // namespace sparkwell

@@ -121,6 +121,10 @@ void HeadlessPlatform::doEvents() {
     runDueTimers();
 }
 
+bool HeadlessPlatform::yieldMayRunSomething() const {
+    return yieldsAlwaysMayRun_ || !queued_.empty() || earliestDue(timers_, nowMs_) != nullptr;
+}
+
 void HeadlessPlatform::runQueuedActions() {
     // Only what was queued before this call: an action that queues another leaves it for the
     // next yield, so a self-requeueing action cannot hold the pump forever.

@@ -32,6 +32,7 @@ public:
 
     std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled, std::function<void()> onTick) override;
     void doEvents() override;
+    bool yieldMayRunSomething() const override;
     void messageBox(int style, const std::string& title, const std::string& text) override;
     void clearClipboard() override;
     void setClipboardText(const std::string& text) override;
@@ -49,6 +50,9 @@ public:
     void advance(std::int64_t ms);
     // Runs action at the next yield (doEvents) or, if none comes, at the next advance.
     void queueForNextYield(std::function<void()> action);
+    // Makes every yield count as one that may run something, so the engine takes its slow,
+    // step-by-step path throughout (for tests that compare it with the fast one).
+    void setYieldsAlwaysMayRun(bool may) { yieldsAlwaysMayRun_ = may; }
     // Number of doEvents calls so far.
     std::uint64_t yields() const { return yields_; }
 
@@ -77,6 +81,7 @@ private:
     std::unique_ptr<PictureLoader> loader_;
     std::int64_t nowMs_ = 0;
     std::uint64_t yields_ = 0;
+    bool yieldsAlwaysMayRun_ = false;
     std::vector<TimerSlot*> timers_;  // in creation order; slots owned by their Timer objects
     std::deque<std::function<void()>> queued_;
     std::vector<RecordedMessage> messages_;

@@ -105,6 +105,9 @@ void QtPlatform::doEvents() {
     lastPumpNs_ = steadyNowNs();
 }
 
+// Only a yield that reads the clock can enter the event loop; the others are promised idle.
+bool QtPlatform::yieldMayRunSomething() const { return yieldsSinceCheck_ + 1 >= kYieldsPerClockCheck; }
+
 void QtPlatform::messageBox(int style, const std::string& title, const std::string& text) {
     if (messageListener_) {
         const auto listener = messageListener_;

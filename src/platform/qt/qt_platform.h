@@ -21,6 +21,7 @@ public:
     std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled, std::function<void()> onTick) override;
     // Runs the pending events; a yield with nothing due costs next to nothing (see the .cpp).
     void doEvents() override;
+    bool yieldMayRunSomething() const override;
     void messageBox(int style, const std::string& title, const std::string& text) override;
     void clearClipboard() override;
     void setClipboardText(const std::string& text) override;
