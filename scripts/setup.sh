@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs on a fresh Debian machine.
+# Installs what the build needs on a fresh Debian machine. clang, its compiler runtime (the
+# sanitizers and libFuzzer) and llvm (llvm-symbolizer, for readable stacks) serve the fuzz build.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -9,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   g++ cmake make pkg-config \
   qt6-base-dev libgl-dev libgif-dev \
   libgtest-dev libgmock-dev googletest \
-  libbenchmark-dev
+  libbenchmark-dev \
+  clang libclang-rt-dev llvm

@@ -237,20 +237,24 @@ TEST(ScriptParser, RejectedScriptsNameLineColumnAndReason) {
     }
 }
 
+// "Wait T op T op ... T" with count terms.
+std::string chain(const std::string& term, char op, int count) {
+    std::string s = "Wait " + term;
+    for (int i = 1; i < count; ++i) s += op + term;
+    return s;
+}
+
 TEST(ScriptParser, ExpressionsNestedBeyondTheBoundAreRefusedNotOverflowingTheStack) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"parentheses", "Wait " + std::string(100000, '(') + "1" + std::string(100000, ')')},
         {"signs", "Wait " + std::string(100000, '-') + "1"},
-        {"a chain of +", [] {
-             std::string s = "Wait 1";
-             for (int i = 0; i < 100000; ++i) s += "+1";
-             return s;
+        {"GetPath in GetPath", [] {
+             std::string s = "Wait ";
+             for (int i = 0; i < 100000; ++i) s += "GetPath(";
+             return s + "1" + std::string(100000, ')');
          }()},
-        {"a chain of &", [] {
-             std::string s = "Wait 1";
-             for (int i = 0; i < 100000; ++i) s += "&1";
-             return s;
-         }()},
+        {"deep parentheses at the end of a long chain",
+         chain("1", '+', 1000) + " & " + std::string(100000, '(') + "1" + std::string(100000, ')')},
     };
     for (const auto& [what, source] : cases) {
         SCOPED_TRACE(what);
@@ -260,6 +264,87 @@ TEST(ScriptParser, ExpressionsNestedBeyondTheBoundAreRefusedNotOverflowingTheSta
     }
     // What real scripts nest stays well inside the bound.
     EXPECT_TRUE(parseScript("Wait " + std::string(50, '(') + "1" + std::string(50, ')')).ok());
+}
+
+TEST(ScriptParser, AChainOfPlusOrAmpersandNestsNothingHoweverLong) {
+    struct Case {
+        const char* what;
+        std::string term;       // as written
+        std::string termShape;  // as canonical text
+        char op;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"201 terms of +", "1", "Int16(1)", '+', 201},
+        {"201 terms of &", "1", "Int16(1)", '&', 201},
+        {"100000 terms of +", "1", "Int16(1)", '+', 100000},
+        {"100000 terms of &", "\"a\"", "\"a\"", '&', 100000},
+        {"parenthesised terms nest only while each is read", "(1)", "Int16(1)", '+', 100000},
+        {"signed terms likewise", "-1", "-Int16(1)", '&', 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParseResult r = parseScript(chain(c.term, c.op, c.count));
+        ASSERT_TRUE(r.ok()) << r.error->message;
+        ASSERT_EQ(r.script.statements.size(), 1u);
+        // Left to right: ((T op T) op T) ...
+        const std::string op = std::string(" ") + c.op + " ";
+        std::string shape = std::string(static_cast<std::size_t>(c.count - 1), '(') + c.termShape;
+        for (int i = 1; i < c.count; ++i) shape += op + c.termShape + ")";
+        EXPECT_TRUE(canonicalText(r.script.statements[0].value) == shape) << "the tree has another shape";
+    }
+}
+
+TEST(ScriptParser, MessagesQuoteAtMostFortyBytesOfTheSource) {
+    const std::string longName(100000, 'x');
+    const std::string x40(40, 'x');
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a name of 40 characters is quoted whole", "Wait " + x40,
+         "unknown name '" + x40 + "': a script has no variables"},
+        {"one of 41 is cut", "Wait " + x40 + "y", "unknown name '" + x40 + "...': a script has no variables"},
+        {"an unknown statement", longName, "unknown statement '" + x40 + "...'"},
+        {"a name where another token belongs", "Wait 1 " + longName,
+         "expected the end of the statement, found '" + x40 + "...'"},
+        {"a number where another token belongs", "Wait 1 " + std::string(100000, '0') + "1",
+         "expected the end of the statement, found the number " + std::string(40, '0') + "..."},
+        {"a BackgroundObject property", "Wait BackgroundObject." + longName,
+         "BackgroundObject has only hDC and hWnd, not '" + x40 + "...'"},
+        {"a number running into letters", "Wait 1" + longName, "malformed number '1" + std::string(39, 'x') + "...'"},
+        {"a decimal number beyond range", "Wait 1" + std::string(100000, '0'),
+         "number out of range '1" + std::string(39, '0') + "...'"},
+        {"a hexadecimal number beyond range", "Wait &H" + std::string(100000, 'F'),
+         "number out of range '&H" + std::string(38, 'F') + "...'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParseResult r = parseScript(c.source);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->message, c.message);
+    }
+}
+
+TEST(ScriptParser, AnExcerptNeverSplitsACharacter) {
+    const std::string e = "\xC3\xA9";            // two bytes
+    const std::string smiley = "\xF0\x9F\x98\x80";  // four
+    std::string accents;
+    for (int i = 0; i < 30; ++i) accents += e;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {accents.substr(0, 40), accents.substr(0, 40)},
+        {accents, accents.substr(0, 40) + "..."},       // the cut falls between two characters
+        {"a" + accents, "a" + accents.substr(0, 38) + "..."},  // it would fall inside one
+        {std::string(38, 'z') + smiley + "z", std::string(38, 'z') + "..."},
+        {std::string(37, 'z') + smiley + "z", std::string(37, 'z') + "..."},  // the last byte of four
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(excerpt(text), shown);
+    }
 }
 
 TEST(ScriptParser, LoneExpressionReadsOneValue) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +160,7 @@ TEST_F(ScriptRunnerTest, WaitTakesAnyNumberAsWholeMilliseconds) {
     const std::vector<std::pair<const char*, std::int64_t>> cases = {
         {"Wait 0", 0},     {"Wait 40", 40},    {"Wait \"40\"", 40}, {"Wait 1.5", 2},
         {"Wait 2.5", 2},   {"Wait 10 + 5", 15}, {"Wait &H10", 16},  {"Wait 1 & 2", 12},
+        {"Wait 86400000", 86400000},  {"Wait 86400000.5", 86400000},  // a day, the most one Wait lets pass
     };
     for (const auto& [script, ms] : cases) {
         SCOPED_TRACE(script);
@@ -187,6 +191,9 @@ TEST_F(ScriptRunnerTest, RuntimeErrorsStopAtTheirStatementAndKeepWhatRanBefore) 
         {"Wait GetPath(2)", 6, "Wait needs a number of milliseconds"},
         {"Wait -1", 6, "Wait cannot go back in time"},
         {"Wait 1e12", 6, "Overflow"},
+        {"Wait 86400001", 6, "Wait cannot let more than 86400000 ms pass at once: 86400001 ms"},
+        {"Wait 86400000.6", 6, "Wait cannot let more than 86400000 ms pass at once: 86400000.6 ms"},
+        {"Wait 2000000000", 6, "Wait cannot let more than 86400000 ms pass at once: 2000000000 ms"},
         {"Wait GetPath(\"two\")", 6, "GetPath needs a number, not \"two\""},
         {"Wait 1 + \"abc\"", 8, "Type mismatch"},
         {"Wait -\"abc\"", 6, "Type mismatch"},
@@ -206,6 +213,24 @@ TEST_F(ScriptRunnerTest, RuntimeErrorsStopAtTheirStatementAndKeepWhatRanBefore) 
         EXPECT_EQ(fresh.platform.now(), 10) << "the Wait before ran, the one after did not";
         EXPECT_EQ(fresh.state().HostDC, 0);
         EXPECT_TRUE(fresh.messageTexts().empty()) << "the component saw nothing of the failed statement";
+    }
+}
+
+TEST_F(ScriptRunnerTest, MessagesQuoteAtMostFortyBytesOfWhatTheScriptGave) {
+    const std::string longText(100000, 'x');
+    const std::string x40 = std::string(40, 'x') + "...";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Wait \"" + longText + "\"", "Wait needs a number of milliseconds, not \"" + x40 + "\""},
+        {"Wait GetPath(\"" + longText + "\")", "GetPath needs a number, not \"" + x40 + "\""},
+        {"Component(\"" + longText + "\").Object.StartParticles", "no component named \"" + x40 + "\""},
+        {O + longText, "unknown method '" + x40 + "'"},
+        {O + longText + " = 1", "unknown property '" + x40 + "'"},
+    };
+    for (const auto& [script, message] : cases) {
+        SCOPED_TRACE(script.substr(0, 60));
+        const auto error = run(script);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message, message);
     }
 }
 
@@ -257,6 +282,11 @@ TEST_F(ScriptExpressionTest, PlusAndAmpersandFollowTheHostRules) {
         {"\"a\" & 1.5", Value("a1.5"), nullptr},
         {"\"a\" & True & False", Value("aTrueFalse"), nullptr},
         {"1 + 2 & 3 + 4", Value("37"), nullptr},
+        {"\"1\" & 2 & 3 + 1", Value("124"), nullptr},
+        {"(\"1\" & 2 & 3) + 1", Value::dbl(124), nullptr},
+        {"\"1\" + \"2\" + 3", Value::dbl(15), nullptr},
+        {"\"a\" + \"b\" & 1 + \"c\"", {}, "Type mismatch"},
+        {"1 & 2 + \"3\"", Value("15"), nullptr},
         {"-\"5\"", Value::dbl(-5), nullptr},
         {"-True", Value::int16(1), nullptr},
         {"-32768", Value::int32(-32768), nullptr},
@@ -279,18 +309,87 @@ TEST_F(ScriptExpressionTest, PlusAndAmpersandFollowTheHostRules) {
     }
 }
 
+// Runs body on a thread with a 1 MiB stack, where recursion down a chain of 100000 terms would
+// overflow, as it might not on the main thread's larger stack.
+void onSmallStack(std::function<void()> body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{1} << 20), 0);
+    pthread_t thread;
+    const auto start = [](void* f) -> void* {
+        (*static_cast<std::function<void()>*>(f))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, start, &body), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += text;
+    return s;
+}
+
+// T op T op ... T with count terms, the one at index odd (if any) replaced by oddTerm.
+std::string chainOf(const std::string& term, char op, int count, int odd = -1, const std::string& oddTerm = "") {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) s += op;
+        s += i == odd ? oddTerm : term;
+    }
+    return s;
+}
+
+TEST_F(ScriptExpressionTest, LongChainsAreParsedEvaluatedAndFreedWithoutDeepRecursion) {
+    struct Case {
+        const char* what;
+        std::string expression;
+        Value expected;
+        int errorColumn;  // when it has no value: of the operator at fault
+    };
+    const std::vector<Case> cases = {
+        {"numbers added", chainOf("1", '+', 100000), Value::int32(100000), 0},
+        {"numbers joined", chainOf("1", '&', 100000), Value(std::string(100000, '1')), 0},
+        {"texts added", chainOf("\"ab\"", '+', 100000), Value(repeated("ab", 100000)), 0},
+        {"the operator at fault deep in the chain", chainOf("1", '+', 100000, 50000, "\"x\""), {}, 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value result;
+        std::optional<RuntimeError> error;
+        bool parsed = false;
+        onSmallStack([&] {
+            const ExpressionParseResult r = parseExpression(c.expression);
+            parsed = r.ok();
+            if (parsed) error = runner.evaluate(r.expression, result);
+        });  // and the tree is freed there too
+        ASSERT_TRUE(parsed);
+        if (c.errorColumn) {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->column, c.errorColumn);
+            EXPECT_EQ(error->message, "Type mismatch");
+        } else {
+            ASSERT_FALSE(error) << error->message;
+            EXPECT_TRUE(result.sameAs(c.expected)) << result.toText().substr(0, 60);
+        }
+    }
+}
+
 Expression literalOf(Value v) {
     Expression e;
     e.literal = std::move(v);
     return e;
 }
 
-Expression sum(Value a, Value b) {
+Expression sum(Expression a, Value b) {
     Expression e;
     e.kind = Expression::Kind::Add;
-    e.operands = {literalOf(std::move(a)), literalOf(std::move(b))};
+    e.operands = {std::move(a), literalOf(std::move(b))};
     return e;
 }
+
+Expression sum(Value a, Value b) { return sum(literalOf(std::move(a)), std::move(b)); }
 
 TEST_F(ScriptExpressionTest, EmptyOperandOfPlusCountsAsNothing) {
     const std::vector<std::pair<Expression, Value>> cases = {
@@ -299,6 +398,8 @@ TEST_F(ScriptExpressionTest, EmptyOperandOfPlusCountsAsNothing) {
         {sum(Value(), Value::int16(4)), Value::int16(4)},
         {sum(Value::dbl(1.5), Value()), Value::dbl(1.5)},
         {sum(Value(), Value()), Value::int16(0)},
+        {sum(sum(Value("5"), Value()), Value::int16(1)), Value::dbl(6)},
+        {sum(sum(Value("a"), Value()), Value("b")), Value("ab")},
     };
     for (const auto& [expression, expected] : cases) {
         SCOPED_TRACE(canonicalText(expression));

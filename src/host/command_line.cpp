@@ -210,7 +210,7 @@ Prepared prepare(const Options& o) {
         p.assets = loaded.assetsFolder;
         if (o.size) {
             p.background = Image{o.size->first, o.size->second,
-                                 std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * o.size->second, 0)};
+                                 std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * static_cast<std::size_t>(o.size->second), 0)};
         } else {
             p.background = loadBackgroundPicture(o.background ? *o.background : defaultBackgroundPath());
         }

@@ -126,7 +126,7 @@ void AnimatedGifWriter::writeHeld(std::int64_t untilMs) {
     bool ok = EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension) != GIF_ERROR &&
               EGifPutImageDesc(file, 0, 0, image.width, image.height, false, map) != GIF_ERROR;
     for (int y = 0; ok && y < image.height; ++y)
-        ok = EGifPutLine(file, indexed.data() + static_cast<std::size_t>(y) * image.width, image.width) != GIF_ERROR;
+        ok = EGifPutLine(file, indexed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), image.width) != GIF_ERROR;
     GifFreeMapObject(map);
     check(ok);
     ++written_;

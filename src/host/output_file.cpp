@@ -80,12 +80,14 @@ OutputFile::OutputFile(std::string path, std::uint64_t limitBytes) : path_(std::
     }
     static std::atomic<unsigned> counter{0};
     temporary_ = target_ + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // Known to the interrupt handler before it exists, so no signal can come between.
+    cleanupSlot_ = registerForCleanup(temporary_);
     handle_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle_ < 0) {
+        const std::string why = systemError();
         temporary_.clear();
-        fail(systemError());
+        fail(why);
     }
-    cleanupSlot_ = registerForCleanup(temporary_);
     // A file written again keeps the permissions it had.
     if (exists) (void)::fchmod(handle_, info.st_mode & 07777);
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 
 #ifndef SPARKWELL_ASSETS
 #define SPARKWELL_ASSETS "assets"
@@ -28,11 +28,17 @@ std::string defaultBackgroundPath() { return builtInAssetsFolder() + "/demo/back
 LoadedScript loadSceneScript(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) throw SceneFileError(path + ": no such script file");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) throw SceneFileError(path + ": cannot read the script");
+    if (size > kMaxSceneScriptBytes) {
+        throw SceneFileError(path + ": the script is " + std::to_string(size) + " bytes; the largest accepted is " +
+                             std::to_string(kMaxSceneScriptBytes) + " bytes");
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in.good() && !in.eof()) throw SceneFileError(path + ": cannot read the script");
-    ParseResult parsed = parseScript(text.str());
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw SceneFileError(path + ": cannot read the script");
+    ParseResult parsed = parseScript(text);
     if (!parsed.ok()) {
         throw SceneFileError(path + ":" + std::to_string(parsed.error->line) + ":" +
                              std::to_string(parsed.error->column) + ": " + parsed.error->message);

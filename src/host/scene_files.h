@@ -2,6 +2,7 @@
 #include "host/script_ast.h"
 #include "platform/image.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,8 +27,12 @@ struct LoadedScript {
     std::string assetsFolder;
 };
 
-// Both throw SceneFileError: no such file, unreadable, a syntax error (FILE:LINE:COLUMN:
-// message) or a picture that does not decode.
+// The largest scene script loadSceneScript accepts. A generated routine is about 2 KB; reading
+// a script takes 40 to 200 times its size in memory (the tokens and the tree).
+inline constexpr std::uintmax_t kMaxSceneScriptBytes = 1024 * 1024;
+
+// Both throw SceneFileError: no such file, unreadable, a script beyond kMaxSceneScriptBytes, a
+// syntax error (FILE:LINE:COLUMN: message) or a picture that does not decode.
 LoadedScript loadSceneScript(const std::string& path);
 Image loadBackgroundPicture(const std::string& path);
 

@@ -1,6 +1,9 @@
 #include "host/script_ast.h"
 
 #include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace sparkwell {
 namespace {
@@ -36,21 +39,61 @@ std::string literalText(const Value& v) {
     return {};
 }
 
+// Appends the text of e. The left side of a chain of "+" and "&" is walked in a loop, since a
+// long chain is as deep as it is long.
+void appendText(std::string& out, const Expression& e) {
+    std::vector<const Expression*> chain;  // outermost first
+    const Expression* leftmost = &e;
+    for (; leftmost->kind == Expression::Kind::Add || leftmost->kind == Expression::Kind::Concatenate;
+         leftmost = &leftmost->operands.at(0))
+        chain.push_back(leftmost);
+    out.append(chain.size(), '(');
+    switch (leftmost->kind) {
+    case Expression::Kind::Literal: out += literalText(leftmost->literal); break;
+    case Expression::Kind::Negate:
+        out += '-';
+        appendText(out, leftmost->operands.at(0));
+        break;
+    case Expression::Kind::GetPath:
+        out += "GetPath(";
+        appendText(out, leftmost->operands.at(0));
+        out += ')';
+        break;
+    case Expression::Kind::HostDC: out += "BackgroundObject.hDC"; break;
+    case Expression::Kind::HostWindow: out += "BackgroundObject.hWnd"; break;
+    default: break;
+    }
+    for (auto op = chain.rbegin(); op != chain.rend(); ++op) {
+        out += (*op)->kind == Expression::Kind::Add ? " + " : " & ";
+        appendText(out, (*op)->operands.at(1));
+        out += ')';
+    }
+}
+
 }  // namespace
 
-std::string canonicalText(const Expression& e) {
-    switch (e.kind) {
-    case Expression::Kind::Literal: return literalText(e.literal);
-    case Expression::Kind::Negate: return "-" + canonicalText(e.operands.at(0));
-    case Expression::Kind::Add:
-        return "(" + canonicalText(e.operands.at(0)) + " + " + canonicalText(e.operands.at(1)) + ")";
-    case Expression::Kind::Concatenate:
-        return "(" + canonicalText(e.operands.at(0)) + " & " + canonicalText(e.operands.at(1)) + ")";
-    case Expression::Kind::GetPath: return "GetPath(" + canonicalText(e.operands.at(0)) + ")";
-    case Expression::Kind::HostDC: return "BackgroundObject.hDC";
-    case Expression::Kind::HostWindow: return "BackgroundObject.hWnd";
+Expression::~Expression() {
+    // Each turn keeps the first operand's operands and lets the rest go: the first operand,
+    // now without operands, and any second one, whose depth the parser's nesting bound limits.
+    while (!operands.empty()) {
+        std::vector<Expression> inner = std::move(operands.front().operands);
+        operands = std::move(inner);
     }
-    return {};
+}
+
+std::string canonicalText(const Expression& e) {
+    std::string text;
+    appendText(text, e);
+    return text;
+}
+
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    if (text.size() <= kLongest) return std::string(text);
+    std::size_t cut = kLongest;
+    // Back over the continuation bytes of a character the cut would split (one has at most three).
+    for (int i = 0; i < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i) --cut;
+    return std::string(text.substr(0, cut)) + "...";
 }
 
 std::string canonicalText(const Statement& s) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sparkwell {
@@ -30,6 +31,15 @@ struct Expression {
     SourcePosition position;  // of the literal, the operator or the name
     Value literal;
     std::vector<Expression> operands;
+
+    Expression() = default;
+    Expression(const Expression&) = default;
+    Expression(Expression&&) noexcept = default;
+    Expression& operator=(const Expression&) = default;
+    Expression& operator=(Expression&&) noexcept = default;
+    // A chain of "+" or "&" is as deep as it is long (1 + 2 + 3 is (1 + 2) + 3), so the tree is
+    // taken apart down its first operands without recursion.
+    ~Expression();
 };
 
 // One statement. The object of Call and Assign is always Component(componentName).Object.
@@ -59,5 +69,9 @@ struct Script {
 std::string canonicalText(const Script& script);
 std::string canonicalText(const Statement& statement);
 std::string canonicalText(const Expression& expression);
+
+// Source text as a message quotes it: whole up to 40 bytes, else its first 40 bytes (never half
+// a UTF-8 character) and "...", so that a huge token cannot make a huge message.
+std::string excerpt(std::string_view text);
 
 }  // namespace sparkwell

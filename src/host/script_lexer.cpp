@@ -133,7 +133,7 @@ private:
     // Whatever runs on from a number into letters makes the whole run a malformed number.
     [[noreturn]] void failMalformedNumber(std::size_t start, SourcePosition where) {
         while (at_ < src_.size() && (isNameChar(src_[at_]) || src_[at_] == '.')) ++at_;
-        fail(where, "malformed number '" + std::string(src_.substr(start, at_ - start)) + "'");
+        fail(where, "malformed number '" + excerpt(src_.substr(start, at_ - start)) + "'");
     }
 
     void lexDecimalNumber() {
@@ -176,10 +176,10 @@ private:
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
         if (error == std::errc::result_out_of_range) {
             // Too small is zero; too big has no value.
-            if (digits.find("e-") == std::string::npos) fail(where, "number out of range '" + t.text + "'");
+            if (digits.find("e-") == std::string::npos) fail(where, "number out of range '" + excerpt(t.text) + "'");
             v = 0.0;
         } else if (error != std::errc() || end != digits.data() + digits.size()) {
-            fail(where, "malformed number '" + t.text + "'");
+            fail(where, "malformed number '" + excerpt(t.text) + "'");
         }
         t.number = Value::dbl(v);
     }
@@ -205,7 +205,7 @@ private:
             ++at_;
             if (v > 0xFFFFFFFFu) {
                 while (isNameChar(peekAt(at_))) ++at_;
-                fail(where, "number out of range '" + std::string(src_.substr(start, at_ - start)) + "'");
+                fail(where, "number out of range '" + excerpt(src_.substr(start, at_ - start)) + "'");
             }
         }
         Token& t = emit(Token::Kind::Number, where);

@@ -2,7 +2,6 @@
 
 #include "base/names.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,8 +9,10 @@
 namespace sparkwell {
 namespace {
 
-// Scripts come from outside: a bound on nesting keeps parsing, running and freeing the tree
-// far from the end of the stack, whatever the script holds.
+// Scripts come from outside: a bound on nesting (parentheses, GetPath's argument, signs) keeps
+// parsing, running and freeing the tree far from the end of the stack, whatever the script
+// holds. A chain of "+" or "&" nests nothing however long it is: it is read in a loop, and
+// everything that walks the tree walks a chain's left side in a loop.
 constexpr int kMaxNesting = 200;
 
 struct ParseError {
@@ -19,17 +20,11 @@ struct ParseError {
     std::string message;
 };
 
-// An expression with the height of its tree.
-struct Node {
-    Expression expression;
-    int height = 1;
-};
-
 std::string describe(const Token& t) {
     switch (t.kind) {
-    case Token::Kind::Name: return "'" + t.text + "'";
+    case Token::Kind::Name: return "'" + excerpt(t.text) + "'";
     case Token::Kind::String: return "a string";
-    case Token::Kind::Number: return "the number " + t.text;
+    case Token::Kind::Number: return "the number " + excerpt(t.text);
     case Token::Kind::LeftParen: return "'('";
     case Token::Kind::RightParen: return "')'";
     case Token::Kind::Comma: return "','";
@@ -137,7 +132,7 @@ private:
             }
             return s;
         }
-        if (first.kind == Token::Kind::Name) fail(first, "unknown statement '" + first.text + "'");
+        if (first.kind == Token::Kind::Name) fail(first, "unknown statement '" + excerpt(first.text) + "'");
         failExpected(first, "a statement (Call, Wait or Component(...).Object)");
     }
 
@@ -190,7 +185,7 @@ private:
                 expectStatementEnd();
                 return items;
             }
-            args.push_back(parseExpressionFrom(Node{std::move(items.front()), 1}).expression);
+            args.push_back(parseConcatenation(std::move(items.front())));
         } else {
             args.push_back(parseExpression());
         }
@@ -201,8 +196,7 @@ private:
         return args;
     }
 
-    Expression parseExpression() { return parseConcatenation(std::nullopt).expression; }
-    Node parseExpressionFrom(Node first) { return parseConcatenation(std::move(first)); }
+    Expression parseExpression() { return parseConcatenation(std::nullopt); }
 
     class NestingGuard {
     public:
@@ -217,21 +211,20 @@ private:
         Parser& p_;
     };
 
-    Node binary(Expression::Kind kind, const Token& op, Node left, Node right) {
-        Node n;
-        n.height = std::max(left.height, right.height) + 1;
-        if (n.height > kMaxNesting) fail(op, "expression nested too deeply");
-        n.expression.kind = kind;
-        n.expression.position = op.position;
-        n.expression.operands.push_back(std::move(left.expression));
-        n.expression.operands.push_back(std::move(right.expression));
-        return n;
+    static Expression binary(Expression::Kind kind, const Token& op, Expression left, Expression right) {
+        Expression e;
+        e.kind = kind;
+        e.position = op.position;
+        e.operands.reserve(2);
+        e.operands.push_back(std::move(left));
+        e.operands.push_back(std::move(right));
+        return e;
     }
 
     // The host's precedence: unary signs bind tightest, then "+", then "&"; both go left to right.
-    Node parseConcatenation(std::optional<Node> first) {
+    Expression parseConcatenation(std::optional<Expression> first) {
         const NestingGuard guard(*this, peek());
-        Node left = parseAddition(std::move(first));
+        Expression left = parseAddition(std::move(first));
         while (peekIs(Token::Kind::Ampersand)) {
             const Token& op = take();
             left = binary(Expression::Kind::Concatenate, op, std::move(left), parseAddition(std::nullopt));
@@ -239,8 +232,8 @@ private:
         return left;
     }
 
-    Node parseAddition(std::optional<Node> first) {
-        Node left = first ? std::move(*first) : parseUnary();
+    Expression parseAddition(std::optional<Expression> first) {
+        Expression left = first ? std::move(*first) : parseUnary();
         while (peekIs(Token::Kind::Plus)) {
             const Token& op = take();
             left = binary(Expression::Kind::Add, op, std::move(left), parseUnary());
@@ -248,17 +241,15 @@ private:
         return left;
     }
 
-    Node parseUnary() {
+    Expression parseUnary() {
         const NestingGuard guard(*this, peek());
         if (peekIs(Token::Kind::Minus)) {
             const Token& op = take();
-            Node operand = parseUnary();
-            Node n;
-            n.height = operand.height + 1;
-            n.expression.kind = Expression::Kind::Negate;
-            n.expression.position = op.position;
-            n.expression.operands.push_back(std::move(operand.expression));
-            return n;
+            Expression e;
+            e.kind = Expression::Kind::Negate;
+            e.position = op.position;
+            e.operands.push_back(parseUnary());
+            return e;
         }
         if (peekIs(Token::Kind::Plus)) {  // the host's unary plus changes nothing, text included
             ++at_;
@@ -267,22 +258,22 @@ private:
         return parsePrimary();
     }
 
-    static Node literal(const Token& t, Value v) {
-        Node n;
-        n.expression.kind = Expression::Kind::Literal;
-        n.expression.position = t.position;
-        n.expression.literal = std::move(v);
-        return n;
+    static Expression literal(const Token& t, Value v) {
+        Expression e;
+        e.kind = Expression::Kind::Literal;
+        e.position = t.position;
+        e.literal = std::move(v);
+        return e;
     }
 
-    Node parsePrimary() {
+    Expression parsePrimary() {
         const Token& t = peek();
         switch (t.kind) {
         case Token::Kind::String: ++at_; return literal(t, Value::text(t.text));
         case Token::Kind::Number: ++at_; return literal(t, t.number);
         case Token::Kind::LeftParen: {
             ++at_;
-            Node inner = parseConcatenation(std::nullopt);
+            Expression inner = parseConcatenation(std::nullopt);
             expectClose(t);
             return inner;
         }
@@ -294,30 +285,28 @@ private:
         if (equalsIgnoringAsciiCase(t.text, "False")) return literal(t, Value::boolean(false));
         if (equalsIgnoringAsciiCase(t.text, "GetPath")) {
             const Token& open = expect(Token::Kind::LeftParen, "'(' and a number after GetPath");
-            Node argument = parseConcatenation(std::nullopt);
+            Expression e;
+            e.kind = Expression::Kind::GetPath;
+            e.position = t.position;
+            e.operands.push_back(parseConcatenation(std::nullopt));
             expectClose(open);
-            Node n;
-            n.height = argument.height + 1;
-            n.expression.kind = Expression::Kind::GetPath;
-            n.expression.position = t.position;
-            n.expression.operands.push_back(std::move(argument.expression));
-            return n;
+            return e;
         }
         if (equalsIgnoringAsciiCase(t.text, "BackgroundObject")) {
             expect(Token::Kind::Dot, "'.hDC' or '.hWnd' after BackgroundObject");
             const Token& property = expect(Token::Kind::Name, "hDC or hWnd after BackgroundObject.");
-            Node n;
-            n.expression.position = t.position;
+            Expression e;
+            e.position = t.position;
             if (equalsIgnoringAsciiCase(property.text, "hDC")) {
-                n.expression.kind = Expression::Kind::HostDC;
+                e.kind = Expression::Kind::HostDC;
             } else if (equalsIgnoringAsciiCase(property.text, "hWnd")) {
-                n.expression.kind = Expression::Kind::HostWindow;
+                e.kind = Expression::Kind::HostWindow;
             } else {
-                fail(property, "BackgroundObject has only hDC and hWnd, not '" + property.text + "'");
+                fail(property, "BackgroundObject has only hDC and hWnd, not '" + excerpt(property.text) + "'");
             }
-            return n;
+            return e;
         }
-        fail(t, "unknown name '" + t.text + "': a script has no variables");
+        fail(t, "unknown name '" + excerpt(t.text) + "': a script has no variables");
     }
 
     const std::vector<Token>& tokens_;

@@ -6,6 +6,7 @@
 #include "host/host_surface.h"
 #include "platform/headless/headless_platform.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct ScriptFault {
 
 // How a value reads in a message: text in quotes, anything else in its text form.
 std::string shown(const Value& v) {
-    if (v.isText()) return "\"" + v.textValue() + "\"";
+    if (v.isText()) return "\"" + excerpt(v.textValue()) + "\"";
     if (v.isNull()) return "Null";
     return v.toText();
 }
@@ -88,23 +89,53 @@ Value ScriptRunner::valueOf(const Expression& e) {
         if (!n.isNumeric()) fault(e.position, "GetPath needs a number, not " + shown(n));
         return Value::text(assetsFolder_);
     }
-    default: break;
-    }
-    // Operators: their operands first, then the operation, whose failure is the operator's.
-    std::vector<Value> operands;
-    operands.reserve(e.operands.size());
-    for (const Expression& operand : e.operands) operands.push_back(valueOf(operand));
-    try {
-        switch (e.kind) {
-        case Expression::Kind::Negate: return Value::int16(0) - operands.at(0);
-        case Expression::Kind::Add: return plus(operands.at(0), operands.at(1));
-        case Expression::Kind::Concatenate: return Value::text(operands.at(0).toText() + operands.at(1).toText());
-        default: break;
+    case Expression::Kind::Negate: {
+        const Value operand = valueOf(e.operands.at(0));
+        try {
+            return Value::int16(0) - operand;
+        } catch (const Failure& f) {
+            fault(e.position, f.what());
         }
-    } catch (const Failure& f) {
-        fault(e.position, f.what());
+    }
+    case Expression::Kind::Add:
+    case Expression::Kind::Concatenate: return valueOfChain(e);
     }
     fault(e.position, "unknown kind of expression");
+}
+
+// A chain of "+" and "&" leans left as deep as it is long: its left side is walked in a loop,
+// then the operators apply from the innermost out, each operand taken in turn from the left.
+// An operator's failure is reported at the operator.
+Value ScriptRunner::valueOfChain(const Expression& e) {
+    std::vector<const Expression*> chain;  // outermost first
+    const Expression* leftmost = &e;
+    for (; leftmost->kind == Expression::Kind::Add || leftmost->kind == Expression::Kind::Concatenate;
+         leftmost = &leftmost->operands.at(0))
+        chain.push_back(leftmost);
+    Value result = valueOf(*leftmost);
+    // Text that the operators only lengthen grows in place: a Value made at every step would
+    // copy the text and check it for a number, each costing its whole length.
+    std::string joined;
+    bool joining = false;  // joined holds the result so far; result is out of date
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        const Expression& op = **at;
+        const Value right = valueOf(op.operands.at(1));
+        try {
+            if (op.kind == Expression::Kind::Concatenate ||
+                ((joining || result.isText()) && (right.isText() || right.isEmpty()))) {
+                if (!joining) joined = result.toText();
+                joined += right.toText();
+                joining = true;
+            } else {
+                if (joining) result = Value::text(std::move(joined));
+                joining = false;
+                result = plus(result, right);
+            }
+        } catch (const Failure& f) {
+            fault(op.position, f.what());
+        }
+    }
+    return joining ? Value::text(std::move(joined)) : result;
 }
 
 void ScriptRunner::checkComponent(const Statement& s) {
@@ -125,6 +156,10 @@ void ScriptRunner::execute(const Statement& s) {
             fault(s.value.position, std::string(f.what()) + ": Wait " + shown(ms));
         }
         if (whole < 0) fault(s.value.position, "Wait cannot go back in time: " + shown(ms) + " ms");
+        if (whole > kMaxVirtualTimeMs) {
+            fault(s.value.position, "Wait cannot let more than " + std::to_string(kMaxVirtualTimeMs) +
+                                        " ms pass at once: " + shown(ms) + " ms");
+        }
         if (!letTimePass_) fault(s.position, "Wait: time cannot pass on this host");
         try {
             letTimePass_(whole);
@@ -136,7 +171,7 @@ void ScriptRunner::execute(const Statement& s) {
     case Statement::Kind::Call: {
         checkComponent(s);
         const ComponentMethod* method = findComponentMethod(s.member);
-        if (!method) fault(s.memberPosition, "unknown method '" + s.member + "'");
+        if (!method) fault(s.memberPosition, "unknown method '" + excerpt(s.member) + "'");
         if (s.arguments.size() != static_cast<std::size_t>(method->arity)) {
             fault(s.memberPosition, std::string(method->name) + " takes " + std::to_string(method->arity) +
                                         (method->arity == 1 ? " argument" : " arguments") + ", not " +
@@ -151,9 +186,9 @@ void ScriptRunner::execute(const Statement& s) {
     case Statement::Kind::Assign: {
         checkComponent(s);
         const std::string& name = s.member;
-        if (!ParticleControl::IsProperty(name)) fault(s.memberPosition, "unknown property '" + s.member + "'");
+        if (!ParticleControl::IsProperty(name)) fault(s.memberPosition, "unknown property '" + excerpt(name) + "'");
         const Value value = valueOf(s.value);
-        if (!control_.SetProperty(name, value)) fault(s.memberPosition, "unknown property '" + s.member + "'");
+        if (!control_.SetProperty(name, value)) fault(s.memberPosition, "unknown property '" + excerpt(name) + "'");
         return;
     }
     }

@@ -14,6 +14,10 @@ class HostSurface;
 class ParticleControl;
 class Platform;
 
+// The most virtual time one request lets pass, a script's Wait or the command line's
+// --duration: a day, far beyond any scene.
+inline constexpr std::int32_t kMaxVirtualTimeMs = 86'400'000;
+
 // Why a script stopped: where the failing part stands (the argument, operator or name at
 // fault, or the statement) and what went wrong.
 struct RuntimeError {
@@ -47,6 +51,7 @@ public:
 
 private:
     Value valueOf(const Expression& e);
+    Value valueOfChain(const Expression& e);
     void execute(const Statement& s);
     void checkComponent(const Statement& s);
 

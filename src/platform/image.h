@@ -13,7 +13,7 @@ struct Image {
     int height = 0;
     std::vector<Pixel> pixels;  // width * height, row-major
 
-    Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
 };
 
 inline constexpr Pixel rgb(int r, int g, int b) {
