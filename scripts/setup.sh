@@ -9,6 +9,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   g++ cmake make pkg-config \
   qt6-base-dev libgl-dev libgif-dev \
+  qt6-svg-dev libwmf-dev libuemf-dev libemf2svg-dev \
   libgtest-dev libgmock-dev googletest \
   libbenchmark-dev \
   clang libclang-rt-dev llvm

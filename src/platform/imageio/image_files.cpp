@@ -1,6 +1,8 @@
 #include "platform/imageio/image_files.h"
 
 #include "base/failure.h"
+#include "platform/imageio/child_process.h"
+#include "platform/imageio/metafiles.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,14 +10,17 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace sparkwell {
@@ -157,11 +162,64 @@ void writeWith(const Image& image, const std::string& path, const char* format) 
     }
 }
 
+bool metafilesInProcess = false;
+
+Failure unreadableMetafile(const std::string& path, const std::string& why) {
+    return Failure("The file " + path + " is not a picture that can be read: " + why);
+}
+
+// A metafile is measured and checked before anything is drawn: the same limits as for every
+// picture apply to its own size, and a preview is drawn at the size of its box.
+Image readMetafile(const std::string& path, const QByteArray& bytes, metafile::Kind kind, const PictureLimits& limits) {
+    const metafile::Bytes file(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size()));
+    const metafile::SizeChoice choose = [&](int ownWidth, int ownHeight, int& width, int& height) {
+        refuseOversized(path, ownWidth, ownHeight);
+        refuseTooManyPixels(path, ownWidth, ownHeight, limits);
+        const QSize target = fitted(QSize(ownWidth, ownHeight), limits);
+        width = target.width();
+        height = target.height();
+    };
+    const auto play = [&]() -> Image {
+        try {
+            const metafile::Layout layout = metafile::inspect(file, kind);
+            return kind == metafile::Kind::kEmf ? metafile::playEmf(file, layout, choose)
+                                                : metafile::playWmf(file, layout, choose);
+        } catch (const metafile::Unreadable& why) {
+            throw unreadableMetafile(path, why.what());
+        }
+    };
+    if (metafilesInProcess) return play();
+
+    const auto playQuietly = [&]() -> Image {
+        // The child's own warnings (a missing runtime folder, an SVG feature left out) would
+        // only mix into the caller's standard error.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return play();
+    };
+    ChildLimits childLimits;
+    childLimits.maxPixels = std::min<std::int64_t>(limits.maxPixels, std::int64_t{kMaxPictureSide} * kMaxPictureSide);
+    ChildAnswer answer = runInChild(playQuietly, childLimits);
+    if (!answer.failure.empty()) throw Failure(answer.failure);
+    if (!answer.picture) throw unreadableMetafile(path, "its player " + answer.abnormalEnd);
+    const Image& picture = *answer.picture;
+    refuseOversized(path, picture.width, picture.height);
+    refuseTooManyPixels(path, picture.width, picture.height, limits);
+    return std::move(*answer.picture);
+}
+
 }  // namespace
+
+void playMetafilesInProcess(bool inProcess) { metafilesInProcess = inProcess; }
 
 Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     applyAllocationLimit();
     QByteArray bytes = readRegularFile(path);
+    const metafile::Bytes content(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                  static_cast<std::size_t>(bytes.size()));
+    if (const std::optional<metafile::Kind> kind = metafile::kindOf(content)) {
+        return readMetafile(path, bytes, *kind, limits);
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -12,10 +12,22 @@ inline constexpr int kMaxPictureSide = 8192;
 // Largest picture file we read at all.
 inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
 
-// Reads BMP, DIB, GIF (first frame), JPEG, ICO, CUR and PNG files, within limits. Only a
-// regular file is opened, without waiting on it (a pipe or a device is refused), and the name
-// goes to the system as the bytes it is. Throws Failure naming the file and what was wrong.
+// Reads BMP, DIB, GIF (first frame), JPEG, ICO, CUR, PNG, WMF (with or without its placeable
+// header) and EMF files, within limits. Only a regular file is opened, without waiting on it (a
+// pipe or a device is refused), and the name goes to the system as the bytes it is. What a
+// file holds decides how it is read, not its name. Throws Failure naming the file and what was
+// wrong.
+//
+// A metafile comes at its own size at 96 dots per inch: a placeable file's bounding box, an
+// enhanced file's frame; a plain Windows metafile has none, so the window it sets, in logical
+// units taken as pixels (shrunk to the side limit if larger), or else what it draws from its
+// origin. What it does not paint shows kDefaultBackColor. It is played in a child process with
+// limits on time and memory, so a fault of a player on a hostile file is told as a Failure.
 Image readPictureFile(const std::string& path, const PictureLimits& limits = {});
+
+// Plays metafiles in this process rather than in a child. Only for the fuzz target, which has
+// to see the players' code and faults; the component never calls it.
+void playMetafilesInProcess(bool inProcess);
 
 // image as the bytes of a PNG file; throws Failure when it cannot be encoded.
 std::string encodePng(const Image& image);
