@@ -232,6 +232,9 @@ TEST_F(MetafileFilesTest, RefusesBrokenAndOversizedMetafilesWithADescription) {
         {"cut inside a record", cut(wmf, wmf.size() - 10), {unreadable}},
         {"without its end record", cut(wmf, wmf.size() - 6), {unreadable, "end record"}},
         {"a record longer than the file", changed(wmf, 18, 0xF0), {unreadable, "record 1"}},
+        // libwmf would set aside room for the largest record the header announces, here 2 GB.
+        {"a header announcing a record longer than the file", changed(wmf, 15, 0x40),
+         {unreadable, "its header announces a record longer than the file"}},
         {"placeable with no units per inch", changed(changed(shapesWmf().file(96, 0, 0, 60, 40), 14, 0), 15, 0),
          {unreadable, "0 units per inch"}},
         {"placeable with an empty box", shapesWmf().file(96, 10, 10, 10, 50), {unreadable, "empty"}},
