@@ -164,16 +164,6 @@ protected:
         return path(name);
     }
 
-    static std::string failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const Failure& failure) {
-            return failure.what();
-        }
-        ADD_FAILURE() << "no Failure was thrown";
-        return {};
-    }
-
     test::TempFolder folder_;
 };
 
@@ -264,7 +254,7 @@ TEST_F(ImageFilesTest, RefusesWhatIsNotAReadablePicture) {
         SCOPED_TRACE(c.label);
         const std::string file = path(c.fileName);
         if (c.make) c.make(file);
-        const std::string description = failureOf([&] { (void)readPictureFile(file); });
+        const std::string description = test::failureOf([&] { (void)readPictureFile(file); });
         for (const std::string& part : c.described) EXPECT_NE(description.find(part), std::string::npos) << description;
     }
 }
@@ -305,7 +295,7 @@ TEST_F(ImageFilesTest, RefusesPicturesOverTheSideLimit) {
             EXPECT_EQ(image.pixels.back(), rgb(1, 2, 3));
             continue;
         }
-        const std::string description = failureOf([&] { (void)readPictureFile(file); });
+        const std::string description = test::failureOf([&] { (void)readPictureFile(file); });
         EXPECT_NE(description.find(file), std::string::npos) << description;
         for (const std::string& part : c.described) EXPECT_NE(description.find(part), std::string::npos) << description;
     }
@@ -351,7 +341,7 @@ TEST_F(ImageFilesTest, WritersRefuseWhatTheyCannotWrite) {
         SCOPED_TRACE(c.label);
         for (const char* extension : {".png", ".bmp"}) {
             const std::string file = c.file + extension;
-            const std::string description = failureOf([&] {
+            const std::string description = test::failureOf([&] {
                 if (std::string(extension) == ".png") {
                     writePngFile(c.image, file);
                 } else {

@@ -28,16 +28,6 @@ struct Probe {
     Pixel colour;
 };
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "no Failure was thrown";
-    return {};
-}
-
 void expectProbes(const Image& image, const std::vector<Probe>& probes) {
     for (const Probe& probe : probes) {
         ASSERT_LT(probe.x, image.width);

@@ -1,6 +1,9 @@
 #include "support/world.h"
 
+#include "base/failure.h"
 #include "platform/imageio/image_files.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <unistd.h>
@@ -115,6 +118,16 @@ std::string writeSolidBmp(const TempFolder& folder, const std::string& name, int
 
 std::string unexpectedErrorText(const std::string& code, const std::string& description) {
     return "Sparkwell1.0 encountered an unexpected error in routine " + code + ":\r\n" + description;
+}
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.what();
+    }
+    ADD_FAILURE() << "no Failure was thrown";
+    return {};
 }
 
 }  // namespace sparkwell::test

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ private:
 
 // Writes a BMP of width x height filled with colour, and returns its path.
 std::string writeSolidBmp(const TempFolder& folder, const std::string& name, int width, int height, Pixel colour);
+
+// The description of the Failure that action throws; a test failure when it throws none.
+std::string failureOf(const std::function<void()>& action);
 
 // The text of the unexpected-error report of routine code with description.
 std::string unexpectedErrorText(const std::string& code, const std::string& description);

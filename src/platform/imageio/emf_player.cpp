@@ -3,6 +3,7 @@
 // copy are set to the frame: the picture shows the frame, as the header says it should.
 // Also here: what both players share on the Qt side.
 #include "platform/imageio/metafiles.h"
+#include "platform/imageio/qt_pixels.h"
 
 #include "platform/surface.h"
 
@@ -197,16 +198,7 @@ void drawPathWithin(QPainter& painter, const QPainterPath& path, bool smooth) {
 Image imageOf(const QImage& drawn) {
     const QImage rgb = drawn.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) throw Unreadable("playing it needs more memory than it may have");
-    Image image;
-    image.width = rgb.width();
-    image.height = rgb.height();
-    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        const auto* src = reinterpret_cast<const Pixel*>(rgb.constScanLine(y));
-        Pixel* dst = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-        for (int x = 0; x < image.width; ++x) dst[x] = src[x] & 0x00FFFFFFu;
-    }
-    return image;
+    return imageFromQt32(rgb);
 }
 
 Image playEmf(Bytes file, const Layout& layout, const SizeChoice& choose) {

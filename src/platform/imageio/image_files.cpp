@@ -3,6 +3,7 @@
 #include "base/failure.h"
 #include "platform/imageio/child_process.h"
 #include "platform/imageio/metafiles.h"
+#include "platform/imageio/qt_pixels.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -261,12 +262,16 @@ Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (decoded.isNull()) throw Failure("Out of memory");
 
+    return imageFromQt32(decoded);
+}
+
+Image imageFromQt32(const QImage& picture) {
     Image image;
-    image.width = decoded.width();
-    image.height = decoded.height();
+    image.width = picture.width();
+    image.height = picture.height();
     image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
-        const auto* src = reinterpret_cast<const Pixel*>(decoded.constScanLine(y));
+        const auto* src = reinterpret_cast<const Pixel*>(picture.constScanLine(y));
         Pixel* dst = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
         for (int x = 0; x < image.width; ++x) dst[x] = src[x] & 0x00FFFFFFu;
     }
