@@ -132,5 +132,18 @@ TEST(WarningWindow, ExplainsTheOrderOfCallsAndCloses) {
     EXPECT_FALSE(world.windows.hasDesigner());
 }
 
+// "Routine copied" is modal but lets the host's events run; a host that tears the component down
+// meanwhile unloads the warning, and the button's last step must not touch the window it was.
+TEST(WarningWindow, RoutineBoxThatSawTheComponentTornDownEndsThere) {
+    test::World world;
+    world.control.OpenDesignModule();
+    ASSERT_TRUE(world.windows.hasWarning());
+    world.platform.onMessage([&](const RecordedMessage&) { world.control.UserControl_Terminate(); });
+    world.windows.warning().cmdCreateRoutine->click();
+    EXPECT_EQ(world.platform.messages().size(), 1u);
+    EXPECT_FALSE(world.windows.hasWarning());
+    EXPECT_FALSE(world.platform.clipboardText().empty()) << "the routine was copied before the box";
+}
+
 }  // namespace
 }  // namespace sparkwell

@@ -53,7 +53,8 @@ void frmWarning::cmdExit_Click() {
 }
 
 void frmWarning::cmdCreateRoutine_Click() {
-    Platform& platform = windows_.context().platform();
+    ToolWindowSet& windows = windows_;
+    Platform& platform = windows.context().platform();
     runGuarded(platform, "D3", [&] {
         const std::string routine = openingRoutine(platform);
         platform.clearClipboard();
@@ -62,6 +63,8 @@ void frmWarning::cmdCreateRoutine_Click() {
                             "The initial routine to open the Designer Module is now available on your clipboard. "
                             "Just paste the routine in Storyloom and call it from a hotspot or from the VBS "
                             "procedures.");
+        // The box is modal but lets the host's events run: one may have unloaded this window.
+        if (!windows.isLoaded(this)) return;
         cmdExit_Click();  // the last step: this object is gone after it
     });
 }

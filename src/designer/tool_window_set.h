@@ -28,6 +28,7 @@ public:
     // True while designer is the loaded Designer. A modal box lets other events run, and the
     // host may unload the window meanwhile: its handlers ask this, never the window itself.
     bool isLoaded(const frmDebug* designer) const { return designer != nullptr && designer_.get() == designer; }
+    bool isLoaded(const frmWarning* warning) const { return warning != nullptr && warning_.get() == warning; }
     void unloadDesigner();
 
     // The File Selector Module window, likewise. Unloading runs its unload step first.
