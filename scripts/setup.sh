@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine. clang, its compiler runtime (the
 # sanitizers and libFuzzer) and llvm (llvm-symbolizer, for readable stacks) serve the fuzz build.
+# libspng writes frame files; libwebp and FFmpeg's libraries write animated WebP and video.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -10,6 +11,7 @@ $SUDO apt-get install -y --no-install-recommends \
   g++ cmake make pkg-config \
   qt6-base-dev libgl-dev libgif-dev \
   qt6-svg-dev libwmf-dev libuemf-dev libemf2svg-dev \
+  libspng-dev libwebp-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev \
   libgtest-dev libgmock-dev googletest \
   libbenchmark-dev \
   clang libclang-rt-dev llvm
