@@ -289,11 +289,15 @@ void StudioWindow::placeEmitter(QPoint pos) {
     const Rect& engine = scene_->control.HostRect;
     const int x = pos.x() - engine.left;
     const int y = pos.y() - engine.top;
-    command([x, y](ParticleControl& c) {
-        c.SetProperty("EmitterXPos", Value(std::to_string(x)));
-        c.SetProperty("EmitterYPos", Value(std::to_string(y)));
-    });
+    applyEdit("Move emitter", {{"EmitterXPos", std::to_string(x)}, {"EmitterYPos", std::to_string(y)}});
     statusBar()->showMessage(QString("Emitter at %1, %2 in the engine rectangle").arg(x).arg(y), 4000);
+}
+
+void StudioWindow::applyEdit(const QString&, const std::vector<PropertyEdit>& edits) {
+    if (closed_) return;
+    command([edits](ParticleControl& c) {
+        for (const PropertyEdit& e : edits) c.SetProperty(e.name, Value(e.value));
+    });
 }
 
 QWidget* StudioWindow::designerWindow() const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QEventLoop;
 class QLabel;
@@ -20,6 +21,12 @@ class QLabel;
 namespace sparkwell {
 
 class HostView;
+
+// One property assignment an author's edit makes, as a line of scene script would.
+struct PropertyEdit {
+    std::string name;
+    std::string value;
+};
 
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
 // particles animating on it in real time; the menus drive the component as a host's script
@@ -57,6 +64,8 @@ public:
     void openDesigner();
     // The emitter to pos on the host surface, through the component's properties.
     void placeEmitter(QPoint pos);
+    // An author's edit: the properties set through the component, in order, as one step.
+    void applyEdit(const QString& label, const std::vector<PropertyEdit>& edits);
 
     // Called once the studio has closed and torn its component down; exitCode is the
     // process's (nonzero when a screenshot could not be written).
