@@ -43,7 +43,30 @@ std::vector<std::pair<int, int>> randomPositions(int count) {
     return positions;
 }
 
+// The engine's row loops are built for AVX2 and for any x86-64 and picked at start-up; the
+// floor gets the same treatment, so that the comparison is of code, not of instruction sets.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define REFERENCE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define REFERENCE_CLONES
+#endif
+
 // The floor: restore the background, then mask and sprite fused into one pass per pixel.
+REFERENCE_CLONES void referenceFusedFrame(std::vector<Pixel>& screen, const Image& background, const Image& sprite,
+                                          const Image& mask, const std::vector<std::pair<int, int>>& positions) {
+    std::copy(background.pixels.begin(), background.pixels.end(), screen.begin());
+    for (const auto& [px, py] : positions) {
+        const int x0 = std::max(px, 0), x1 = std::min(px + kSpriteSide, kSceneWidth);
+        const int y0 = std::max(py, 0), y1 = std::min(py + kSpriteSide, kSceneHeight);
+        for (int y = y0; y < y1; ++y) {
+            Pixel* __restrict dst = screen.data() + static_cast<std::size_t>(y) * kSceneWidth;
+            const Pixel* __restrict s = sprite.pixels.data() + static_cast<std::size_t>(y - py) * kSpriteSide - px;
+            const Pixel* __restrict m = mask.pixels.data() + static_cast<std::size_t>(y - py) * kSpriteSide - px;
+            for (int x = x0; x < x1; ++x) dst[x] = (dst[x] & m[x]) | s[x];
+        }
+    }
+}
+
 void BM_ReferenceFusedBlits(benchmark::State& state) {
     const int particles = static_cast<int>(state.range(0));
     const auto positions = randomPositions(particles);
@@ -52,17 +75,7 @@ void BM_ReferenceFusedBlits(benchmark::State& state) {
     const Image mask = flakeMask();
     std::vector<Pixel> screen(background.pixels.size());
     for (auto _ : state) {
-        std::copy(background.pixels.begin(), background.pixels.end(), screen.begin());
-        for (const auto& [px, py] : positions) {
-            const int x0 = std::max(px, 0), x1 = std::min(px + kSpriteSide, kSceneWidth);
-            const int y0 = std::max(py, 0), y1 = std::min(py + kSpriteSide, kSceneHeight);
-            for (int y = y0; y < y1; ++y) {
-                Pixel* __restrict dst = screen.data() + static_cast<std::size_t>(y) * kSceneWidth;
-                const Pixel* __restrict s = sprite.pixels.data() + static_cast<std::size_t>(y - py) * kSpriteSide - px;
-                const Pixel* __restrict m = mask.pixels.data() + static_cast<std::size_t>(y - py) * kSpriteSide - px;
-                for (int x = x0; x < x1; ++x) dst[x] = (dst[x] & m[x]) | s[x];
-            }
-        }
+        referenceFusedFrame(screen, background, sprite, mask, positions);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }

@@ -192,6 +192,39 @@ TEST(HeadlessTimers, DoEventsRunsATimerThatBecameDueOnceAndRestartsIt) {
     EXPECT_EQ(ticks, (Ticks{{5, "fast"}, {20, "slow"}, {40, "fast"}, {40, "slow"}}));
 }
 
+// "Would a yield run anything now?" is answered from memory between changes; every change of
+// a timer, the clock or the queue must be seen, or the engine would skip a tick it owes.
+TEST(HeadlessTimers, TheYieldsPromiseFollowsEveryChange) {
+    HeadlessPlatform p;
+    std::vector<std::string> seen;
+    std::unique_ptr<Timer> other;
+    auto self = p.createTimer(10, true, [&] {
+        // Its own tick is running, so it is not due; the other one, due at the same moment, is.
+        seen.push_back(p.yieldMayRunSomething() ? "other due" : "quiet");
+        other->setEnabled(false);
+        seen.push_back(p.yieldMayRunSomething() ? "still due" : "quiet after disabling");
+        other->setEnabled(true);  // a fresh countdown: due at 20
+        seen.push_back(p.yieldMayRunSomething() ? "due after re-enabling" : "quiet after re-enabling");
+        p.advance(15);  // the clock passes the other's deadline inside this tick
+    });
+    other = p.createTimer(10, true, [&] { seen.push_back("other ticks at " + std::to_string(p.now())); });
+    EXPECT_FALSE(p.yieldMayRunSomething());
+    p.advance(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"other due", "quiet after disabling", "quiet after re-enabling",
+                                              "other ticks at 20"}));
+    // Back outside, at 25: self restarted at 35, other at 30; nothing due now.
+    EXPECT_FALSE(p.yieldMayRunSomething());
+    p.queueForNextYield([] {});
+    EXPECT_TRUE(p.yieldMayRunSomething());
+    p.doEvents();
+    EXPECT_FALSE(p.yieldMayRunSomething());
+    auto late = p.createTimer(1, false, [] {});
+    late->setEnabled(true);
+    EXPECT_FALSE(p.yieldMayRunSomething());
+    p.advance(1);  // late ticks during the advance and restarts
+    EXPECT_FALSE(p.yieldMayRunSomething());
+}
+
 TEST(HeadlessTimers, DestroyingTimersDuringTicks) {
     HeadlessPlatform p;
     Ticks ticks;

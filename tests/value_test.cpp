@@ -87,12 +87,12 @@ TEST(NearestInteger, RoundsTiesToEvenAndChecksTheRange) {
 }
 
 TEST(NearestInteger, OverflowsOutOfRangeAndForNonNumbers) {
-    const double int16Overflows[] = {32767.5, 32768.0, -32768.6, -32769.0, 1e300, kNaN, kInf, -kInf};
+    const double int16Overflows[] = {32767.5, 32768.0, -32768.6, -32769.0, 0x1p52, -0x1p52, 0x1p63, 1e300, kNaN, kInf, -kInf};
     for (double v : int16Overflows) {
         SCOPED_TRACE(testing::Message() << "nearestInt16(" << v << ")");
         EXPECT_EQ(failureOf([&] { nearestInt16(v); }), kOverflow);
     }
-    const double int32Overflows[] = {2147483647.5, 2147483648.0, -2147483648.6, -2147483649.0, 1e19, kNaN, kInf};
+    const double int32Overflows[] = {2147483647.5, 2147483648.0, -2147483648.6, -2147483649.0, 0x1p52 - 0.5, -0x1p52, -0x1p63, 1e19, kNaN, kInf};
     for (double v : int32Overflows) {
         SCOPED_TRACE(testing::Message() << "nearestInt32(" << v << ")");
         EXPECT_EQ(failureOf([&] { nearestInt32(v); }), kOverflow);

@@ -84,31 +84,40 @@ private:
 // Numeric comparison (-1, 0, 1) of two values, text converted as in arithmetic.
 int compareNumeric(const Value& a, const Value& b);
 
+// The nearest whole number to v, ties to even, as an integer, for |v| < 2^52 (the caller has
+// checked). Done in the integer domain so that a conversion to a small integer type needs no
+// second round trip through double.
+inline std::int64_t roundHalfEvenWhole(double v) {
+    const auto whole = static_cast<std::int64_t>(v);         // toward zero
+    const double fraction = v - static_cast<double>(whole);  // exact for |v| < 2^52
+    const bool odd = (whole & 1) != 0;
+    const bool up = (fraction > 0.5) | ((fraction == 0.5) & odd);
+    const bool down = (fraction < -0.5) | ((fraction == -0.5) & odd);
+    return whole + static_cast<std::int64_t>(up) - static_cast<std::int64_t>(down);
+}
+
 // The nearest whole number, ties to even, for any finite v (NaN and infinities come back as
 // they are). Exact, independent of the floating-point environment, and cheap enough for the
 // render loop, which converts every particle's position at every transfer.
 inline double roundHalfEven(double v) {
     if (!(std::fabs(v) < 0x1p52)) return v;  // whole already, or not finite
-    const auto whole = static_cast<std::int64_t>(v);         // toward zero
-    const double fraction = v - static_cast<double>(whole);  // exact for |v| < 2^52
-    // Without branches: positions and jitter have random fractions, which branches mispredict.
-    const bool odd = (whole & 1) != 0;
-    const bool up = (fraction > 0.5) | ((fraction == 0.5) & odd);
-    const bool down = (fraction < -0.5) | ((fraction == -0.5) & odd);
-    return static_cast<double>(whole + static_cast<std::int64_t>(up) - static_cast<std::int64_t>(down));
+    return static_cast<double>(roundHalfEvenWhole(v));
 }
 
 [[noreturn]] void throwOverflow();
 
 // Nearest conversions of a double, ties to even, failing with "Overflow" out of range or NaN.
+// Anything at 2^52 or beyond (and NaN, and the infinities) is out of range of both.
 inline std::int16_t nearestInt16(double v) {
-    const double r = roundHalfEven(v);
-    if (!(r >= -32768.0 && r <= 32767.0)) throwOverflow();  // NaN fails here too
+    if (!(std::fabs(v) < 0x1p52)) throwOverflow();
+    const std::int64_t r = roundHalfEvenWhole(v);
+    if (r < -32768 || r > 32767) throwOverflow();
     return static_cast<std::int16_t>(r);
 }
 inline std::int32_t nearestInt32(double v) {
-    const double r = roundHalfEven(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throwOverflow();
+    if (!(std::fabs(v) < 0x1p52)) throwOverflow();
+    const std::int64_t r = roundHalfEvenWhole(v);
+    if (r < -2147483648LL || r > 2147483647LL) throwOverflow();
     return static_cast<std::int32_t>(r);
 }
 float toSingleChecked(double v);

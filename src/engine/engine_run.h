@@ -2,6 +2,7 @@
 #include "base/random.h"
 #include "engine/composition.h"
 #include "engine/engine_state.h"
+#include "engine/movement.h"
 #include "platform/surface.h"
 #include "platform/timer.h"
 
@@ -48,6 +49,7 @@ struct EngineRun {
     EngineEvents& events;
     // The status line is composed here, so a cycle allocates nothing once it has grown.
     std::string statusText{};
+    SwirlWidth swirlWidth{};
 };
 
 }  // namespace sparkwell

@@ -25,8 +25,8 @@ void twinkle(EngineState& s, Random& random, Particle& p, double swirlOffset) {
 
 }  // namespace
 
-std::int16_t drawSwirlOffset(EngineState& s, Random& random) {
-    const double width = nearestInt16(s.SwirlPower);
+std::int16_t drawSwirlOffset(EngineState& s, Random& random, SwirlWidth& swirlWidth) {
+    const double width = swirlWidth.of(s.SwirlPower);
     return nearestInt16(random.next() * width - width / 2);
 }
 

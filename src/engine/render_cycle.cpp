@@ -46,7 +46,7 @@ void renderParticleStep(EngineRun& run, int i) {
     Particle& p = s.particle(i);
     double swirlOffset = 0;
     if (!p.Dead) {
-        swirlOffset = drawSwirlOffset(s, random);
+        swirlOffset = drawSwirlOffset(s, random, run.swirlWidth);
         moveParticle(s, random, p, swirlOffset);
         applyGravity(s, p);
         ageParticle(p);

@@ -21,12 +21,20 @@ bool isKnownRasterOp(std::uint32_t code) {
 
 namespace {
 
+// The row loops are built twice, for AVX2 and for any x86-64 (or once elsewhere), and the
+// loader picks the variant for the processor it runs on, once, when the program starts.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(SPARKWELL_NO_ROW_CLONES)
+#define SPARKWELL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SPARKWELL_ROW_CLONES
+#endif
+
 // One plain loop per operation over one row. The rows never alias here (bitBlt stages an
 // overlapping row first), which is what lets the compiler vectorise them. The row goes in
 // blocks of 8 pixels, a fixed count that -O2's cautious vectoriser takes (it will not add a
 // remainder loop of its own); the few pixels left over go one by one.
 template <class Op>
-inline void rowApply(Pixel* __restrict d, const Pixel* __restrict s, int n, Op op) {
+[[gnu::always_inline]] inline void rowApply(Pixel* __restrict d, const Pixel* __restrict s, int n, Op op) {
     constexpr int kBlock = 8;
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
@@ -34,6 +42,35 @@ inline void rowApply(Pixel* __restrict d, const Pixel* __restrict s, int n, Op o
     for (; i < n; ++i) d[i] = op(s[i], d[i]);
 }
 
+// A block of rows that do not overlap: the rows of dst and src, each stride pixels apart.
+struct Rows {
+    Pixel* dst;
+    std::size_t dstStride;
+    const Pixel* src;
+    std::size_t srcStride;
+    int width;
+    int count;
+};
+
+template <class Op>
+[[gnu::always_inline]] inline void rowsApply(const Rows& r, Op op) {
+    Pixel* d = r.dst;
+    const Pixel* s = r.src;
+    for (int k = 0; k < r.count; ++k, d += r.dstStride, s += r.srcStride) rowApply(d, s, r.width, op);
+}
+
+SPARKWELL_ROW_CLONES void rowsAnd(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a & b; }); }
+SPARKWELL_ROW_CLONES void rowsPaint(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a | b; }); }
+SPARKWELL_ROW_CLONES void rowsInvert(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a ^ b; }); }
+SPARKWELL_ROW_CLONES void rowsErase(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a & ~b; }); }
+void rowsCopy(const Rows& r) {
+    Pixel* d = r.dst;
+    const Pixel* s = r.src;
+    for (int k = 0; k < r.count; ++k, d += r.dstStride, s += r.srcStride)
+        std::memcpy(d, s, sizeof(Pixel) * static_cast<std::size_t>(r.width));
+}
+
+// One row at a time, for the rows of a surface that is its own source.
 void rowCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) { std::memcpy(d, s, sizeof(Pixel) * n); }
 void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     rowApply(d, s, n, [](Pixel a, Pixel b) { return a & b; });
@@ -68,12 +105,12 @@ inline Span clipAxis(int dst, int len, int dstSize, int src, int srcSize) {
 thread_local std::vector<Pixel> stagedRow;
 
 // One instance per operation, so the row loop is inlined rather than called through a pointer.
-template <void (*fn)(Pixel* __restrict, const Pixel* __restrict, int)>
+template <void (*rowsFn)(const Rows&), void (*fn)(Pixel* __restrict, const Pixel* __restrict, int)>
 void transfer(Surface& dst, const Span& cols, const Span& rows, const Surface& src) {
     const int w = cols.length;
     if (&dst != &src) {
-        for (int r = 0; r < rows.length; ++r)
-            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+        rowsFn(Rows{dst.row(rows.dstStart) + cols.dstStart, static_cast<std::size_t>(dst.width()),
+                    src.row(rows.srcStart) + cols.srcStart, static_cast<std::size_t>(src.width()), w, rows.length});
         return;
     }
     // The same surface: each row must read its source before any row that overlaps it is
@@ -97,7 +134,7 @@ void transfer(Surface& dst, const Span& cols, const Span& rows, const Surface& s
 
 // Mask and sprite in one pass over a row: d = op(s, d & m), what the two transfers give.
 template <class Op>
-inline void rowMasked(Pixel* __restrict d, const Pixel* __restrict m, const Pixel* __restrict s, int n, Op op) {
+[[gnu::always_inline]] inline void rowMasked(Pixel* __restrict d, const Pixel* __restrict m, const Pixel* __restrict s, int n, Op op) {
     constexpr int kBlock = 8;
     int i = 0;
     for (; i + kBlock <= n; i += kBlock)
@@ -105,14 +142,31 @@ inline void rowMasked(Pixel* __restrict d, const Pixel* __restrict m, const Pixe
     for (; i < n; ++i) d[i] = op(s[i], d[i] & m[i]);
 }
 
+// Mask and sprite rows of one size and stride onto the destination's rows.
+struct MaskedRows {
+    Pixel* dst;
+    std::size_t dstStride;
+    const Pixel* mask;
+    const Pixel* sprite;
+    std::size_t srcStride;
+    int width;
+    int count;
+};
+
 template <class Op>
-void transferMasked(Surface& dst, const Span& cols, const Span& rows, const Surface& mask, const Surface& sprite,
-                    Op op) {
-    for (int r = 0; r < rows.length; ++r) {
-        rowMasked(dst.row(rows.dstStart + r) + cols.dstStart, mask.row(rows.srcStart + r) + cols.srcStart,
-                  sprite.row(rows.srcStart + r) + cols.srcStart, cols.length, op);
-    }
+[[gnu::always_inline]] inline void maskedRowsApply(const MaskedRows& r, Op op) {
+    Pixel* d = r.dst;
+    const Pixel* m = r.mask;
+    const Pixel* s = r.sprite;
+    for (int k = 0; k < r.count; ++k, d += r.dstStride, m += r.srcStride, s += r.srcStride)
+        rowMasked(d, m, s, r.width, op);
 }
+
+SPARKWELL_ROW_CLONES void maskedCopy(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel) { return s; }); }
+SPARKWELL_ROW_CLONES void maskedAnd(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s & d; }); }
+SPARKWELL_ROW_CLONES void maskedPaint(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s | d; }); }
+SPARKWELL_ROW_CLONES void maskedInvert(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s ^ d; }); }
+SPARKWELL_ROW_CLONES void maskedErase(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s & ~d; }); }
 
 }  // namespace
 
@@ -128,22 +182,15 @@ void bitBltMasked(Surface& dst, int x, int y, const Surface& mask, const Surface
     if (cols.length == 0) return;
     const Span rows = clipAxis(y, mask.height(), dst.height(), 0, mask.height());
     if (rows.length == 0) return;
+    const MaskedRows r{dst.row(rows.dstStart) + cols.dstStart, static_cast<std::size_t>(dst.width()),
+                       mask.row(rows.srcStart) + cols.srcStart, sprite.row(rows.srcStart) + cols.srcStart,
+                       static_cast<std::size_t>(mask.width()), cols.length, rows.length};
     switch (static_cast<RasterOp>(spriteRop)) {
-        case RasterOp::SrcCopy:
-            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel) { return s; });
-            break;
-        case RasterOp::SrcAnd:
-            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s & d; });
-            break;
-        case RasterOp::SrcPaint:
-            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s | d; });
-            break;
-        case RasterOp::SrcInvert:
-            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s ^ d; });
-            break;
-        case RasterOp::SrcErase:
-            transferMasked(dst, cols, rows, mask, sprite, [](Pixel s, Pixel d) { return s & ~d; });
-            break;
+        case RasterOp::SrcCopy: maskedCopy(r); break;
+        case RasterOp::SrcAnd: maskedAnd(r); break;
+        case RasterOp::SrcPaint: maskedPaint(r); break;
+        case RasterOp::SrcInvert: maskedInvert(r); break;
+        case RasterOp::SrcErase: maskedErase(r); break;
     }
 }
 
@@ -155,11 +202,11 @@ void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx
     const Span rows = clipAxis(y, h, dst.height(), sy, src.height());
     if (rows.length == 0) return;
     switch (static_cast<RasterOp>(rop)) {
-        case RasterOp::SrcCopy: transfer<rowCopy>(dst, cols, rows, src); break;
-        case RasterOp::SrcAnd: transfer<rowAnd>(dst, cols, rows, src); break;
-        case RasterOp::SrcPaint: transfer<rowPaint>(dst, cols, rows, src); break;
-        case RasterOp::SrcInvert: transfer<rowInvert>(dst, cols, rows, src); break;
-        case RasterOp::SrcErase: transfer<rowErase>(dst, cols, rows, src); break;
+        case RasterOp::SrcCopy: transfer<rowsCopy, rowCopy>(dst, cols, rows, src); break;
+        case RasterOp::SrcAnd: transfer<rowsAnd, rowAnd>(dst, cols, rows, src); break;
+        case RasterOp::SrcPaint: transfer<rowsPaint, rowPaint>(dst, cols, rows, src); break;
+        case RasterOp::SrcInvert: transfer<rowsInvert, rowInvert>(dst, cols, rows, src); break;
+        case RasterOp::SrcErase: transfer<rowsErase, rowErase>(dst, cols, rows, src); break;
     }
 }
 

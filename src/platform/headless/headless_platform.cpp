@@ -23,8 +23,16 @@ struct HeadlessPlatform::TimerSlot : std::enable_shared_from_this<TimerSlot> {
 
     bool dueBy(std::int64_t limit) const { return enabled && !running && interval > 0 && deadline <= limit; }
 
+    void setRunning(bool isRunning) {
+        running = isRunning;
+        if (platform != nullptr) platform->timersChanged();
+    }
+
     void restart() {
-        if (platform != nullptr) deadline = platform->nowMs_ + interval;
+        if (platform != nullptr) {
+            deadline = platform->nowMs_ + interval;
+            platform->timersChanged();
+        }
         ++starts;
     }
 };
@@ -44,7 +52,10 @@ public:
     }
 
     ~HeadlessTimer() override {
-        if (slot_->platform != nullptr) std::erase(slot_->platform->timers_, slot_.get());
+        if (slot_->platform != nullptr) {
+            std::erase(slot_->platform->timers_, slot_.get());
+            slot_->platform->timersChanged();
+        }
         slot_->platform = nullptr;
         slot_->enabled = false;
     }
@@ -61,6 +72,7 @@ public:
         if (enabled == slot_->enabled) return;
         slot_->enabled = enabled;
         if (enabled) slot_->restart();
+        else if (slot_->platform != nullptr) slot_->platform->timersChanged();
     }
     bool enabled() const override { return slot_->enabled; }
 
@@ -94,8 +106,9 @@ void fire(HeadlessPlatform::TimerSlot& slot) {
     const std::uint64_t starts = slot.starts;
     struct Running {
         HeadlessPlatform::TimerSlot& slot;
-        explicit Running(HeadlessPlatform::TimerSlot& s) : slot(s) { slot.running = true; }
-        ~Running() { slot.running = false; }
+        explicit Running(HeadlessPlatform::TimerSlot& s) : slot(s) { set(true); }
+        ~Running() { set(false); }
+        void set(bool running) { slot.setRunning(running); }
     } running(slot);
     slot.onTick();
     if (slot.platform != nullptr && slot.enabled && slot.starts == starts) slot.restart();
@@ -118,11 +131,21 @@ std::unique_ptr<Timer> HeadlessPlatform::createTimer(int intervalMs, bool enable
 void HeadlessPlatform::doEvents() {
     ++yields_;
     if (!queued_.empty()) runQueuedActions();
-    runDueTimers();
+    if (timerDueNow()) runDueTimers();
 }
 
 bool HeadlessPlatform::yieldMayRunSomething() const {
-    return yieldsAlwaysMayRun_ || !queued_.empty() || earliestDue(timers_, nowMs_) != nullptr;
+    return yieldsAlwaysMayRun_ || !queued_.empty() || timerDueNow();
+}
+
+bool HeadlessPlatform::timerDueNow() const {
+    // The render loop asks at every particle; between changes to the timers or the clock the
+    // answer stays what the last scan found.
+    if (quietEpoch_ == timerEpoch_ && quietAtMs_ == nowMs_) return false;
+    if (earliestDue(timers_, nowMs_) != nullptr) return true;
+    quietEpoch_ = timerEpoch_;
+    quietAtMs_ = nowMs_;
+    return false;
 }
 
 void HeadlessPlatform::runQueuedActions() {

@@ -77,12 +77,19 @@ public:
 private:
     void runDueTimers();
     void runQueuedActions();
+    // Whether an enabled, idle timer is due at the current virtual time.
+    bool timerDueNow() const;
+    // Every change of a timer's schedule or state: forgets that the timers were found quiet.
+    void timersChanged() { ++timerEpoch_; }
 
     std::unique_ptr<PictureLoader> loader_;
     std::int64_t nowMs_ = 0;
     std::uint64_t yields_ = 0;
     bool yieldsAlwaysMayRun_ = false;
     std::vector<TimerSlot*> timers_;  // in creation order; slots owned by their Timer objects
+    std::uint64_t timerEpoch_ = 1;
+    mutable std::uint64_t quietEpoch_ = 0;  // the epoch and time at which no timer was due
+    mutable std::int64_t quietAtMs_ = 0;
     std::deque<std::function<void()>> queued_;
     std::vector<RecordedMessage> messages_;
     std::function<void(const RecordedMessage&)> messageListener_;
