@@ -2,6 +2,7 @@
 
 #include "host/run_command.h"
 #include "host/run_options.h"
+#include "host/sweep_command.h"
 
 #include <ostream>
 
@@ -10,6 +11,7 @@ namespace sparkwell {
 int commandLineMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
     try {
+        if (!arguments.empty() && arguments[0] == "sweep") return sweepCommand(parseSweepOptions(arguments), out, err);
         const RunOptions o = parseRunOptions(arguments);
         if (o.help) {
             out << kCommandLineHelp;

@@ -3,6 +3,10 @@
 #include "base/failure.h"
 #include "host/gif_writer.h"
 #include "host/output_file.h"
+#include "host/png_frame_files.h"
+#include "host/sprite_sheet.h"
+#include "host/video_writer.h"
+#include "host/webp_writer.h"
 #include "platform/imageio/image_files.h"
 
 #include <cstdio>
@@ -13,37 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// --frames DIR: DIR/frame-00001.png, ... one file per presented frame, each written whole.
-class PngFrameFiles final : public FrameSink {
-public:
-    PngFrameFiles(std::string folder, std::uint64_t limitBytes) : folder_(std::move(folder)), limitBytes_(limitBytes) {}
-    void addFrame(const Image& image, std::int64_t) override {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%05d.png", ++count_);
-        writeWholeFile((fs::path(folder_) / name).string(), encodePng(image), limitBytes_);
-    }
-    void finish(std::int64_t) override {}
-
-private:
-    std::string folder_;
-    std::uint64_t limitBytes_;
-    int count_ = 0;
-};
-
-// --gif FILE: one animated GIF of every frame.
+// --gif FILE or --out FILE.gif: one animated GIF of every frame.
 class GifFile final : public FrameSink {
 public:
-    GifFile(std::string path, std::uint64_t limitBytes) : path_(path), writer_(std::move(path), limitBytes) {}
+    GifFile(std::string option, std::string path, std::uint64_t limitBytes)
+        : option_(std::move(option)), path_(path), writer_(std::move(path), limitBytes) {}
     void addFrame(const Image& image, std::int64_t atMs) override {
         writer_.addFrame(image, atMs);
         any_ = true;
     }
     void finish(std::int64_t endMs) override {
-        if (!any_) throw Failure("--gif " + path_ + ": no frame was presented, nothing to write");
+        if (!any_) throw Failure(option_ + " " + path_ + ": no frame was presented, nothing to write");
         writer_.finish(endMs);
     }
 
 private:
+    std::string option_;
     std::string path_;
     AnimatedGifWriter writer_;
     bool any_ = false;
@@ -54,7 +43,16 @@ private:
 std::vector<std::unique_ptr<FrameSink>> makeFrameSinks(const RunOptions& o) {
     std::vector<std::unique_ptr<FrameSink>> sinks;
     if (o.framesFolder) sinks.push_back(std::make_unique<PngFrameFiles>(*o.framesFolder, o.outputLimitBytes));
-    if (o.gifPath) sinks.push_back(std::make_unique<GifFile>(*o.gifPath, o.outputLimitBytes));
+    if (o.gifPath) sinks.push_back(std::make_unique<GifFile>("--gif", *o.gifPath, o.outputLimitBytes));
+    for (const std::string& path : o.outPaths) {
+        switch (outFormatOf(path).value()) {
+        case OutFormat::Gif: sinks.push_back(std::make_unique<GifFile>("--out", path, o.outputLimitBytes)); break;
+        case OutFormat::Webp: sinks.push_back(std::make_unique<AnimatedWebpFile>(path, o.outputLimitBytes, o.webpQuality)); break;
+        case OutFormat::Mp4: sinks.push_back(std::make_unique<VideoFile>(path, VideoKind::Mp4, o.outputLimitBytes)); break;
+        case OutFormat::Webm: sinks.push_back(std::make_unique<VideoFile>(path, VideoKind::Webm, o.outputLimitBytes)); break;
+        }
+    }
+    if (o.sheetPath) sinks.push_back(std::make_unique<SpriteSheetFile>(*o.sheetPath, o.outputLimitBytes, o.sheetColumns));
     return sinks;
 }
 

@@ -17,19 +17,20 @@ namespace sparkwell {
 namespace fs = std::filesystem;
 namespace {
 
-// Temporaries not yet committed, for the signal handler: fixed storage, flags it can read.
+// Temporaries not yet committed, for the signal handler: fixed storage, flags it can read. A
+// slot is claimed by one writer (threads may open outputs at once) and published to the handler
+// only once its path is in place.
 constexpr std::size_t kCleanupSlots = 64;
 constexpr std::size_t kCleanupPathBytes = 4096;
 std::array<std::array<char, kCleanupPathBytes>, kCleanupSlots> gCleanupPaths{};
+std::array<std::atomic<bool>, kCleanupSlots> gCleanupClaimed{};
 std::array<std::atomic<bool>, kCleanupSlots> gCleanupInUse{};
 
 int registerForCleanup(const std::string& path) {
     if (path.size() >= kCleanupPathBytes) return -1;
     for (std::size_t i = 0; i < kCleanupSlots; ++i) {
         bool expected = false;
-        if (!gCleanupInUse[i].load() && gCleanupInUse[i].compare_exchange_strong(expected, true)) {
-            // Hidden from the handler while the path is written: it reads only published slots.
-            gCleanupInUse[i] = false;
+        if (gCleanupClaimed[i].compare_exchange_strong(expected, true)) {
             std::memcpy(gCleanupPaths[i].data(), path.c_str(), path.size() + 1);
             gCleanupInUse[i] = true;
             return static_cast<int>(i);
@@ -39,7 +40,9 @@ int registerForCleanup(const std::string& path) {
 }
 
 void unregisterForCleanup(int slot) {
-    if (slot >= 0) gCleanupInUse[static_cast<std::size_t>(slot)] = false;
+    if (slot < 0) return;
+    gCleanupInUse[static_cast<std::size_t>(slot)] = false;
+    gCleanupClaimed[static_cast<std::size_t>(slot)] = false;
 }
 
 extern "C" void removeUnfinishedAndDie(int signal) {

@@ -4,7 +4,9 @@
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
 #include "host/frame_sinks.h"
+#include "host/frame_timing.h"
 #include "host/output_file.h"
+#include "host/progress_bar.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
 #include "host/script_parser.h"
@@ -57,6 +59,9 @@ void checkDistinctOutputs(const RunOptions& o) {
     };
     add("--frames", o.framesFolder);
     add("--gif", o.gifPath);
+    for (const std::string& path : o.outPaths) add("--out", path);
+    add("--sheet", o.sheetPath);
+    if (o.sheetPath) add("--sheet", sheetTablePath(*o.sheetPath));
     add("--state", o.statePath);
     for (std::size_t i = 0; i < outputs.size(); ++i)
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
@@ -93,6 +98,11 @@ Prepared prepare(const RunOptions& o) {
         p.assets = *o.assets;
     }
     if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
+    for (const std::string& path : o.outPaths) checkWritableTarget(path, "--out");
+    if (o.sheetPath) {
+        checkWritableTarget(*o.sheetPath, "--sheet");
+        checkWritableTarget(sheetTablePath(*o.sheetPath), "--sheet");
+    }
     if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
     checkDistinctOutputs(o);
     if (o.framesFolder) {
@@ -107,34 +117,46 @@ Prepared prepare(const RunOptions& o) {
 // An output failed: the run stops where it is, at a Wait of the script or in the duration.
 struct OutputStopped {};
 
-// Lets ms of virtual time pass in steps, showing how far it got when err is a terminal; stops
-// at the first step after an output failed.
-void letTimePass(SceneSession& session, std::int64_t ms, std::ostream& err, bool showProgress,
-                 const std::optional<std::string>& outputFailure) {
+// The caller cancelled the run: it stops where it is and writes nothing.
+struct RunCancelled {};
+
+// Lets ms of virtual time pass in steps, showing how far it got on the progress bar when
+// there is one and telling the monitor; stops at the first step after an output failed or the
+// monitor's caller cancelled.
+void letTimePass(SceneSession& session, std::int64_t ms, ProgressBar* progress,
+                 const std::optional<std::string>& outputFailure, const RunMonitor* monitor) {
     constexpr std::int64_t kStep = 250;
     const std::int64_t start = session.platform.now();
+    if (progress) progress->begin(start, start + ms);
     for (std::int64_t done = 0; done < ms;) {
         if (outputFailure) throw OutputStopped{};
+        if (monitor && monitor->cancelled && monitor->cancelled->load()) throw RunCancelled{};
         const std::int64_t step = std::min(kStep, ms - done);
         session.platform.advance(step);
         done += step;
-        if (showProgress) err << "\r" << (start + done) << " / " << (start + ms) << " ms" << std::flush;
+        if (progress) progress->update(start + done);
+        if (progress && monitor && monitor->progress) monitor->progress(done, ms);
     }
-    if (showProgress && ms > 0) err << "\r\033[K" << std::flush;
+    if (progress) progress->end();
 }
 
 }  // namespace
 
-int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal,
+               const RunMonitor* monitor) {
     Prepared p = prepare(o);
+    // What the session's redraw hook reaches outlives the session.
+    ProgressBar progress(err, errIsTerminal && !o.quiet);
+    std::vector<std::unique_ptr<FrameSink>> sinks;
+    std::optional<std::string> outputFailure;
     SceneSession session(std::move(p.background), o.seed);
     session.platform.onMessage([&err](const RecordedMessage& m) {
         err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
     });
 
-    std::vector<std::unique_ptr<FrameSink>> sinks = makeFrameSinks(o);
-    std::optional<std::string> outputFailure;
+    sinks = applyFrameTiming(makeFrameSinks(o), o, session.host.surface().image());
     session.host.onRedraw([&](const Rect&) {
+        progress.countFrame();
         if (outputFailure || sinks.empty()) return;
         try {
             const Image image = session.host.surface().image();
@@ -146,17 +168,22 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
 
     ScriptRunner runner(
         session.control, session.host, session.platform,
-        [&](std::int32_t ms) { letTimePass(session, ms, err, false, outputFailure); }, p.assets);
+        [&](std::int32_t ms) { letTimePass(session, ms, nullptr, outputFailure, monitor); }, p.assets);
     int exitCode = 0;
     try {
         if (auto error = runner.run(p.script)) {
             err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
             exitCode = 1;
         } else {
-            letTimePass(session, o.durationMs.value_or(3000), err, errIsTerminal, outputFailure);
+            // --loop renders its overlap past the end; the outputs end where the duration does.
+            letTimePass(session, o.durationMs.value_or(3000) + o.loopMs.value_or(0), &progress, outputFailure,
+                        monitor);
         }
     } catch (const OutputStopped&) {
         // told below, with nothing written
+    } catch (const RunCancelled&) {
+        err << "sparkwell: cancelled, nothing written\n";
+        return 1;  // the outputs go unfinished, and an unfinished output leaves nothing
     }
 
     try {
@@ -192,7 +219,7 @@ int routineCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
         return 1;
     }
-    letTimePass(session, o.durationMs.value_or(0), err, false, std::nullopt);
+    letTimePass(session, o.durationMs.value_or(0), nullptr, std::nullopt, nullptr);
     session.control.OpenDesignModule();
     if (!session.windows.hasDesigner() || !session.windows.designer().window().visible()) {
         err << "sparkwell: " << p.scriptName

@@ -1,9 +1,13 @@
 #include "host/run_options.h"
 
+#include "base/names.h"
 #include "host/script_runner.h"
+#include "platform/imageio/image_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sparkwell {
 
@@ -12,6 +16,9 @@ const char* const kCommandLineHelp =
     "       sparkwell routine [SCRIPT] [options]  print the Designer's initialisation routine for it\n"
     "       sparkwell routine --opening           print the routine that opens the Designer\n"
     "       sparkwell demo [options]              run the built-in snow scene (run without SCRIPT)\n"
+    "       sparkwell sweep [SCENE] --vary P=V,V... [--seeds A-B] --at MS [--out SHEET.png] [--threads N]\n"
+    "                                             every combination at MS on one labelled contact sheet\n"
+    "                                             (sparkwell sweep --help tells its options)\n"
     "\n"
     "SCRIPT is a scene script; without one the built-in demo scene (snow) runs.\n"
     "\n"
@@ -23,7 +30,16 @@ const char* const kCommandLineHelp =
     "  --seed N           seed of the engine's random generator (default 1)\n"
     "  --frames DIR       write the host surface after every redraw as DIR/frame-00001.png, ...\n"
     "  --gif FILE         write the same frames as one animated GIF\n"
+    "  --out FILE         write them as FILE in the format of its extension: .gif, .webp (animated),\n"
+    "                     .mp4 (H.264) or .webm (VP9); may be given more than once\n"
+    "  --quality N        a lossy .webp of --out at quality N (0 to 100) instead of a lossless one\n"
+    "  --sheet FILE.png   write every frame into one PNG grid, with FILE.json beside it telling each\n"
+    "                     frame's rectangle and duration\n"
+    "  --columns N        at most N frames a row of the sheet (default: a nearly square sheet)\n"
     "  --state FILE       write the final state as JSON (- for standard output)\n"
+    "  --from MS          record from virtual time MS of the run on; the frames before are a warm-up\n"
+    "  --loop MS          render MS more past the end, cross-faded into the first frames: a seamless loop\n"
+    "  --quiet            no progress bar (it shows on a terminal when a render takes a while)\n"
     "  --log              print the event log at the end\n"
     "  --max-output-mb N  the largest one output file may grow (default 2048); the run stops there\n"
     "  --help             show this text\n"
@@ -32,6 +48,8 @@ const char* const kCommandLineHelp =
     "  sparkwell run --gif out/snow.gif\n"
     "  sparkwell run assets/demo/sparks.scene --duration 5000 --frames out/sparks\n"
     "  sparkwell run my.scene --background scene.png --state - --log\n"
+    "  sparkwell run assets/demo/sparks.scene --out out/sparks.mp4 --out out/sparks.webp\n"
+    "  sparkwell run --size 96x96 --duration 400 --sheet out/snow-sheet.png\n"
     "  sparkwell routine assets/demo/ring.scene > ring-routine.txt\n"
     "\n"
     "Message boxes are printed to standard error as [STYLE] TITLE: TEXT and answered OK.\n";
@@ -49,6 +67,19 @@ bool parseWhole(const std::string& text, long long low, long long high, long lon
 }
 
 }  // namespace
+
+std::optional<OutFormat> outFormatOf(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (equalsIgnoringAsciiCase(extension, ".gif")) return OutFormat::Gif;
+    if (equalsIgnoringAsciiCase(extension, ".webp")) return OutFormat::Webp;
+    if (equalsIgnoringAsciiCase(extension, ".mp4")) return OutFormat::Mp4;
+    if (equalsIgnoringAsciiCase(extension, ".webm")) return OutFormat::Webm;
+    return std::nullopt;
+}
+
+std::string sheetTablePath(const std::string& sheetPath) {
+    return std::filesystem::path(sheetPath).replace_extension(".json").string();
+}
 
 RunOptions parseRunOptions(const std::vector<std::string>& args) {
     RunOptions o;
@@ -93,10 +124,37 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             o.framesFolder = value("a folder");
         } else if (a == "--gif") {
             o.gifPath = value("a file");
+        } else if (a == "--out") {
+            const std::string& path = value("a file such as run.webp");
+            if (!outFormatOf(path))
+                throw UsageError{"--out " + path + ": unknown format (the formats are .gif, .webp, .mp4 and .webm)"};
+            o.outPaths.push_back(path);
+        } else if (a == "--quality") {
+            if (!parseWhole(value("a number from 0 to 100"), 0, 100, n))
+                throw UsageError{"--quality needs a whole number from 0 to 100, not '" + args[i] + "'"};
+            o.webpQuality = static_cast<int>(n);
+        } else if (a == "--sheet") {
+            const std::string& path = value("a PNG file");
+            if (!equalsIgnoringAsciiCase(std::filesystem::path(path).extension().string(), ".png"))
+                throw UsageError{"--sheet " + path + ": the sheet is a PNG picture, its name ends in .png"};
+            o.sheetPath = path;
+        } else if (a == "--columns") {
+            if (!parseWhole(value("a number of columns"), 1, kMaxPictureSide, n))
+                throw UsageError{"--columns needs a whole number from 1 to " + std::to_string(kMaxPictureSide) +
+                                 ", not '" + args[i] + "'"};
+            o.sheetColumns = static_cast<int>(n);
         } else if (a == "--state") {
             o.statePath = value("a file or -");
         } else if (a == "--log") {
             o.printLog = true;
+        } else if (a == "--from" || a == "--loop") {
+            const long long low = a == "--from" ? 0 : 1;
+            if (!parseWhole(value("a number of milliseconds"), low, kMaxVirtualTimeMs, n))
+                throw UsageError{a + " needs a whole number of milliseconds from " + std::to_string(low) + " to " +
+                                 std::to_string(kMaxVirtualTimeMs) + ", not '" + args[i] + "'"};
+            (a == "--from" ? o.fromMs : o.loopMs) = n;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--max-output-mb") {
             if (!parseWhole(value("a number of megabytes"), 1, 1'048'576, n))
                 throw UsageError{"--max-output-mb needs a whole number of megabytes from 1 to 1048576, not '" + args[i] + "'"};
@@ -112,6 +170,10 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
+    if (o.sheetColumns && !o.sheetPath) throw UsageError{"--columns needs --sheet"};
+    if (o.webpQuality && std::none_of(o.outPaths.begin(), o.outPaths.end(),
+                                      [](const std::string& p) { return outFormatOf(p) == OutFormat::Webp; }))
+        throw UsageError{"--quality applies to a .webp of --out, and none is asked for"};
     return o;
 }
 

@@ -21,12 +21,28 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::optional<std::string> framesFolder;
     std::optional<std::string> gifPath;
+    std::vector<std::string> outPaths;  // --out, each in the format its extension names
+    std::optional<int> webpQuality;     // lossy WebP of this quality; lossless without it
+    std::optional<std::string> sheetPath;
+    std::optional<int> sheetColumns;
     std::optional<std::string> statePath;
     std::uint64_t outputLimitBytes = kDefaultOutputLimitBytes;
+    // --from: frames before this virtual moment are a warm-up the outputs never see.
+    std::optional<std::int64_t> fromMs;
+    // --loop: this much time is rendered past the end and cross-faded into the first frames.
+    std::optional<std::int64_t> loopMs;
+    bool quiet = false;  // no progress bar
     bool printLog = false;
     bool help = false;
 };
 
+
+// The formats --out writes, told by the file's extension.
+enum class OutFormat { Gif, Webp, Mp4, Webm };
+// The format of path's extension, whatever its case; none for any other extension.
+std::optional<OutFormat> outFormatOf(const std::string& path);
+// Where the sprite sheet's frame table goes: beside the picture, with the extension .json.
+std::string sheetTablePath(const std::string& sheetPath);
 
 // Bad input: one line saying what and where; the command writes nothing.
 struct UsageError {
