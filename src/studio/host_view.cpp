@@ -1,23 +1,63 @@
 #include "studio/host_view.h"
 
+#include "base/failure.h"
+
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace sparkwell {
+namespace {
+
+// The overlay follows settings changed elsewhere (the Designer, a script) this often.
+constexpr int kPollMs = 200;
+
+QString labelFor(PlacementKind kind, PlacementHandle handle) {
+    switch (handle) {
+        case PlacementHandle::TopLeft:
+        case PlacementHandle::TopRight:
+        case PlacementHandle::BottomLeft:
+        case PlacementHandle::BottomRight:
+            return "Resize emitter area";
+        default:
+            break;
+    }
+    switch (kind) {
+        case PlacementKind::Area: return "Move emitter area";
+        case PlacementKind::Ring: return "Move ring";
+        case PlacementKind::SnowBand: return "Move snow band";
+        default: return "Move emitter";
+    }
+}
+
+}  // namespace
 
 HostView::HostView(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the picture: no background fill between frames, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::CrossCursor);
+    setMouseTracking(true);  // the cursor tells what a press would take hold of
+    poll_.setInterval(kPollMs);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] { refreshPlacement(); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        focusWindow_ = QGuiApplication::focusWindow();
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) { followFocus(w); });
+    }
+    if (parent) attachOverlay();
 }
+
+HostView::~HostView() { delete overlay_.data(); }
 
 void HostView::showSurface(const Surface& surface) {
     picture_ = QImage(surface.width(), surface.height(), QImage::Format_RGB32);
     copyPixels(surface, picture_.rect());
     setFixedSize(picture_.size());
     update();
+    // A new picture: the rectangle is news again, even at the same place and size.
+    engineShown_.reset();
 }
 
 void HostView::redraw(const Surface& surface, const Rect& rect) {
@@ -46,13 +86,158 @@ void HostView::paintEvent(QPaintEvent* event) {
     painter.drawImage(area.topLeft(), picture_, area);
 }
 
-void HostView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && clicked_) {
-        clicked_(event->position().toPoint());
-        event->accept();
+// --- the overlay layer ---
+
+bool HostView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) attachOverlay();
+    return QWidget::event(event);
+}
+
+void HostView::attachOverlay() {
+    // A sibling above the view, not a child: a grab of the view is the host's pixels alone.
+    QWidget* parent = parentWidget();
+    if (!parent) return;
+    if (!overlay_) overlay_ = new EffectOverlay(parent);
+    else if (overlay_->parentWidget() != parent) overlay_->setParent(parent);
+    overlay_->setGeometry(geometry());
+    overlay_->raise();
+    overlay_->setVisible(overlayVisible_);
+    refreshPlacement();
+}
+
+void HostView::moveEvent(QMoveEvent* event) {
+    if (overlay_) overlay_->setGeometry(geometry());
+    QWidget::moveEvent(event);
+}
+
+void HostView::resizeEvent(QResizeEvent* event) {
+    if (overlay_) overlay_->setGeometry(geometry());
+    QWidget::resizeEvent(event);
+}
+
+void HostView::setOverlayVisible(bool visible) {
+    overlayVisible_ = visible;
+    if (overlay_) overlay_->setVisible(visible);
+    refreshPlacement();
+}
+
+void HostView::setPlacementSource(std::function<std::optional<PlacementState>()> source) {
+    source_ = std::move(source);
+    if (source_) poll_.start();
+    else poll_.stop();
+    refreshPlacement();
+}
+
+void HostView::refreshPlacement() {
+    std::optional<PlacementState> state;
+    if (source_) {
+        try {
+            state = source_();
+        } catch (const Failure&) {
+            state.reset();  // a setting that is no number: nothing to show until it is one
+        }
+    }
+    const std::optional<QRect> engine = state ? std::optional<QRect>(state->engine) : std::nullopt;
+    if (engine != engineShown_) {
+        engineShown_ = engine;
+        if (engineChanged_ && engine) engineChanged_(*engine);
+    }
+    if (!overlay_) return;
+    if (!overlayVisible_ || !state) {
+        overlay_->setGeometryToShow(std::nullopt);
         return;
     }
-    QWidget::mousePressEvent(event);
+    // While a gesture is under way the overlay shows where it would put things.
+    overlay_->setGeometryToShow(drag_ ? placementOf(drag_->now, drag_->engine) : placementOf(state->settings, state->engine));
+}
+
+// --- presses ---
+
+void HostView::followFocus(QWindow* focused) {
+    // The studio gains focus when one of its windows takes it while none of them had it.
+    if (focusWindow_ == nullptr && focused != nullptr) focusGained_.start();
+    focusWindow_ = focused;
+}
+
+bool HostView::pressMayEdit() const {
+    // A press while no window of the studio has focus is what brings it to the front; so is
+    // a press just after it came there (systems differ in which of the two arrives first).
+    if (QGuiApplication::focusWindow() == nullptr) return false;
+    return !focusGained_.isValid() || focusGained_.elapsed() >= focusClickMs_;
+}
+
+void HostView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !source_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    std::optional<PlacementState> state;
+    try {
+        state = source_();
+    } catch (const Failure&) {
+    }
+    if (!state) return;
+    const QPoint pos = event->position().toPoint();
+    const PlacementGeometry geometry = placementOf(state->settings, state->engine);
+    PlacementHandle handle = overlayVisible_ ? handleAt(geometry, pos) : PlacementHandle::None;
+    Drag drag{state->settings, state->settings, state->settings, handle, pos, state->engine, {}};
+    if (handle == PlacementHandle::None) {
+        // A plain press moves the whole placement here, and a drag from it carries it along.
+        if (!pressMayEdit() || geometry.kind == PlacementKind::WholeRectangle) return;
+        drag.start = drag.now = placedAt(state->settings, geometry, pos);
+        drag.handle = geometry.kind == PlacementKind::Area ? PlacementHandle::Area : PlacementHandle::Emitter;
+    }
+    drag.label = labelFor(geometry.kind, handle == PlacementHandle::None ? drag.handle : handle);
+    drag_ = drag;
+    refreshPlacement();
+}
+
+void HostView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (!drag_) {
+        updateCursor(pos);
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    drag_->now = dragged(drag_->start, drag_->handle, pos - drag_->from);
+    refreshPlacement();
+    event->accept();
+}
+
+void HostView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!drag_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    drag_->now = dragged(drag_->start, drag_->handle, event->position().toPoint() - drag_->from);
+    const Drag done = *drag_;
+    drag_.reset();
+    const PropertyChanges changes = changesBetween(done.before, done.now);
+    if (!changes.empty() && edited_) edited_(done.label, changes);
+    refreshPlacement();
+    event->accept();
+}
+
+void HostView::updateCursor(QPoint pos) {
+    std::optional<PlacementState> state;
+    try {
+        if (source_ && overlayVisible_) state = source_();
+    } catch (const Failure&) {
+    }
+    Qt::CursorShape shape = Qt::CrossCursor;
+    if (state) {
+        switch (handleAt(placementOf(state->settings, state->engine), pos)) {
+            case PlacementHandle::Emitter:
+            case PlacementHandle::Area: shape = Qt::SizeAllCursor; break;
+            case PlacementHandle::TopLeft:
+            case PlacementHandle::BottomRight: shape = Qt::SizeFDiagCursor; break;
+            case PlacementHandle::TopRight:
+            case PlacementHandle::BottomLeft: shape = Qt::SizeBDiagCursor; break;
+            case PlacementHandle::None: break;
+        }
+    }
+    if (cursor().shape() != shape) setCursor(shape);
 }
 
 }  // namespace sparkwell

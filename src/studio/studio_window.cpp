@@ -1,6 +1,7 @@
 #include "studio/studio_window.h"
 
 #include "base/failure.h"
+#include "base/names.h"
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
 #include "host/output_file.h"
@@ -8,20 +9,33 @@
 #include "host/script_runner.h"
 #include "control/general_functions.h"
 #include "platform/imageio/image_files.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
+#include "pictures/frm_file_selector.h"
+#include "studio/designer_tooltips.h"
+#include "studio/effect_overlay.h"
+#include "studio/export_dialog.h"
 #include "studio/host_view.h"
+#include "studio/preset_gallery.h"
+#include "studio/script_pane.h"
 #include "studio/side_by_side.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +47,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kScriptPaneHeight = 140;
 constexpr const char* kSceneFilter = "Scene scripts (*.scene *.txt);;All files (*)";
 constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg *.jpeg *.ico *.cur);;All files (*)";
 
 QString fileName(const std::string& path) { return QString::fromStdString(fs::path(path).filename().string()); }
+
+// The built-in scenes (the demo, the presets) are not the author's to overwrite: Save asks for
+// a file instead.
+bool isBuiltInScene(const std::string& path) {
+    if (path.empty()) return true;
+    std::error_code ec;
+    if (fs::equivalent(path, defaultSceneScriptPath(), ec)) return true;
+    const fs::path assets = fs::weakly_canonical(builtInAssetsFolder(), ec);
+    const fs::path file = fs::weakly_canonical(path, ec);
+    if (ec || assets.empty()) return false;
+    const auto [inAssets, inFile] = std::mismatch(assets.begin(), assets.end(), file.begin(), file.end());
+    return inAssets == assets.end() || (inAssets->empty() && std::next(inAssets) == assets.end());
+}
 
 }  // namespace
 
@@ -54,15 +82,64 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
     screenshotAfterMs_ = options.screenshotAfterMs;
 
     view_ = new HostView;
-    view_->onClick([this](QPoint pos) { placeEmitter(pos); });
+    // The overlay's gestures are the author's edits; the placement it shows is the component's.
+    view_->onPlacementEdit([this](const QString& label, const std::vector<PropertyEdit>& edits) {
+        applyEdit(label, edits);
+        QStringList said;
+        for (const PropertyEdit& e : edits) said << QString::fromStdString(e.name + " " + e.value);
+        statusBar()->showMessage(label + ": " + said.join(", "), 4000);
+    });
+    view_->setPlacementSource([this]() -> std::optional<PlacementState> {
+        if (closed_ || !scene_ || scene_->terminated) return std::nullopt;
+        const EngineState& s = scene_->control.state();
+        if (s.Height <= 0 || s.Width.toDouble() <= 0) return std::nullopt;  // not initialised yet
+        return PlacementState{PlacementSettings::of(s), engineRectOf(scene_->control.HostRect)};
+    });
+    view_->onEngineRectChanged([this](QRect engine) {
+        const QString hint = fitHint(engine.size(), QSize(background_.width, background_.height));
+        if (!hint.isEmpty()) statusBar()->showMessage(hint);
+        else if (statusBar()->currentMessage() == shownFitHint_) statusBar()->clearMessage();
+        shownFitHint_ = hint;
+    });
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Dark);
     scroll->setWidget(view_);
     setCentralWidget(scroll);
+    repeatLabel_ = new QLabel;
+    repeatLabel_->setObjectName(QStringLiteral("repeatStatus"));
+    repeatLabel_->hide();
+    statusBar()->addPermanentWidget(repeatLabel_);
+    engineLabel_ = new QLabel;
+    engineLabel_->setObjectName(QStringLiteral("engineStatus"));
+    statusBar()->addPermanentWidget(engineLabel_);
     statusLabel_ = new QLabel;
     statusBar()->addPermanentWidget(statusLabel_);
+    // Below the scene: its lines are long, and the scene keeps its width.
+    scriptPane_ = new ScriptPane(this);
+    addDockWidget(Qt::BottomDockWidgetArea, scriptPane_);
+    resizeDocks({scriptPane_}, {kScriptPaneHeight}, Qt::Vertical);
     buildMenus();
+    savedPath_ = isBuiltInScene(script.path) ? std::string() : script.path;
+
+    platform_.setStudioWindow(this);
+    platform_.onRepeating([this](const std::string& title, const std::string& text) { askToStopRepeats(title, text); });
+    platform_.onRepeatsCounted([this](const std::string& title, int count) {
+        repeatTitle_ = QString::fromStdString(title);
+        repeatCount_ = count;
+        repeatLabel_->setText(repeatText());
+        repeatLabel_->setVisible(count > 0);
+    });
+    watch_.beforeApply = [this] {
+        if (scene_ && !scene_->terminated) beforeApply_ = readProperties(scene_->control);
+    };
+    watch_.afterApply = [this](bool designer) { designerApplied(designer); };
+    // The component's windows come and go with its scenes; each is watched as it shows.
+    qApp->installEventFilter(this);
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(250);
+    connect(statusTimer_, &QTimer::timeout, this, [this] { refreshStatus(); });
+    statusTimer_->start();
 
     platform_.onSettled([this] {
         if ((pending_ || closeWhenSettled_) && !settlePosted_) {
@@ -83,7 +160,10 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
 }
 
 StudioWindow::~StudioWindow() {
+    qApp->removeEventFilter(this);
     platform_.onSettled(nullptr);
+    platform_.onRepeating(nullptr);
+    platform_.onRepeatsCounted(nullptr);
     tearDown();
     scene_.reset();
 }
@@ -92,25 +172,98 @@ QString StudioWindow::statusText() const {
     return QString("Cycle %1 \u00b7 %2 frames presented").arg(lastRenderedCycle_).arg(framesPresented_);
 }
 
+QString StudioWindow::engineStateText() const {
+    if (!scene_ || scene_->terminated) return QStringLiteral("Stopped");
+    ParticleControl& c = scene_->control;
+    if (c.tmrPreRender().enabled()) return QStringLiteral("Pre-rendering");
+    // StopParticles both halts the timer and hides; PauseParticles only halts it.
+    const bool ticking = c.tmrInit().enabled();
+    if (ticking) return c.ParticlesVisible ? QStringLiteral("Running") : QStringLiteral("Hidden");
+    return c.ParticlesVisible ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+}
+
+QString StudioWindow::repeatText() const {
+    if (repeatCount_ <= 0) return {};
+    return QString("\u201c%1\u201d repeated %2 more times").arg(repeatTitle_).arg(repeatCount_);
+}
+
+void StudioWindow::refreshStatus() {
+    if (closed_ || !scene_) return;
+    const int particles = scene_->terminated ? 0 : scene_->control.state().ParticleUpperIndex + 1;
+    engineLabel_->setText(QString("%1 \u00b7 %2 particles").arg(engineStateText()).arg(particles));
+    statusLabel_->setText(statusText());
+    setWindowModified(hasUnsavedEdits());
+}
+
 void StudioWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&New", QKeySequence::New, this, [this] {
+        if (mayDropEdits()) newScene();
+    })->setObjectName(QStringLiteral("newScene"));
     file->addAction("Open &background picture...", this, [this] {
+        if (!mayDropEdits()) return;
         const QString path = QFileDialog::getOpenFileName(this, "Open background picture",
                                                           QString::fromStdString(backgroundPath_), kPictureFilter);
         if (!path.isEmpty()) openBackground(path.toStdString());
-    });
-    file->addAction("&Open scene script...", this, [this] {
+    })->setObjectName(QStringLiteral("openBackground"));
+    file->addAction("&Open scene script...", QKeySequence::Open, this, [this] {
+        if (!mayDropEdits()) return;
         const QString path =
             QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(scriptPath_), kSceneFilter);
         if (!path.isEmpty()) openSceneScript(path.toStdString());
-    });
-    file->addAction("&Run scene script again", QKeySequence(Qt::Key_F5), this, [this] { runSceneScriptAgain(); });
-    file->addAction("&Save routine as scene script...", this, [this] {
+    })->setObjectName(QStringLiteral("openSceneScript"));
+    file->addAction("New from &preset...", this, [this] {
+        if (mayDropEdits()) openPresetGallery();
+    })->setObjectName(QStringLiteral("newFromPreset"));
+    recentMenu_ = file->addMenu("Open &recent");
+    recentMenu_->setObjectName(QStringLiteral("openRecent"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+    file->addAction("&Run scene script again", QKeySequence(Qt::Key_F5), this, [this] {
+        if (mayDropEdits()) runSceneScriptAgain();
+    })->setObjectName(QStringLiteral("runAgain"));
+    file->addSeparator();
+    file->addAction("&Save scene", QKeySequence::Save, this, [this] { saveScene(); })
+        ->setObjectName(QStringLiteral("saveScene"));
+    file->addAction("Save scene &as...", QKeySequence::SaveAs, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, "Save scene as",
+                                                          QString::fromStdString(savedPath_), kSceneFilter);
+        if (!path.isEmpty()) saveSceneAs(path.toStdString());
+    })->setObjectName(QStringLiteral("saveSceneAs"));
+    file->addAction("Save routine as scene script...", this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save routine as scene script", QString(), kSceneFilter);
         if (!path.isEmpty()) saveRoutineAs(path.toStdString());
     });
+    file->addAction("&Export...", this, [this] {
+        const std::string suggested = savedPath_.empty() ? std::string("effect.gif")
+                                                         : std::filesystem::path(savedPath_).replace_extension(".gif").string();
+        if (const auto settings = askExportSettings(this, suggested)) exportScene(*settings);
+    })->setObjectName(QStringLiteral("export"));
     file->addSeparator();
-    file->addAction("&Quit", QKeySequence::Quit, this, [this] { close(); });
+    QAction* quit = file->addAction("&Quit", QKeySequence::Quit, this, [this] { close(); });
+    quit->setObjectName(QStringLiteral("quit"));
+    // Also from a report's box, which has the focus while it waits.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    undoAction_ = edit->addAction("&Undo", QKeySequence::Undo, this, [this] { undo(); });
+    undoAction_->setObjectName(QStringLiteral("undo"));
+    redoAction_ = edit->addAction("&Redo", this, [this] { redo(); });
+    redoAction_->setObjectName(QStringLiteral("redo"));
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    updateEditActions();
+
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* pane = scriptPane_->toggleViewAction();
+    pane->setText("&Script pane");
+    view->addAction(pane);
+    QAction* overlay = view->addAction("Show effect &overlay", this, [this](bool on) { view_->setOverlayVisible(on); });
+    overlay->setObjectName(QStringLiteral("showEffectOverlay"));
+    overlay->setCheckable(true);
+    overlay->setChecked(view_->overlayVisible());
+
+    QMenu* sceneMenu = menuBar()->addMenu("S&cene");
+    sceneMenu->addAction("&Fit effect to picture", this, [this] { fitEffectToPicture(); })
+        ->setObjectName(QStringLiteral("fitEffectToPicture"));
 
     QMenu* engine = menuBar()->addMenu("&Engine");
     engine->addAction("&Start", this, [this] { command([](ParticleControl& c) { c.StartParticles(); }); });
@@ -128,13 +281,20 @@ void StudioWindow::buildMenus() {
 template <typename Command>
 void StudioWindow::command(Command command) {
     if (closed_) return;
-    StudioPlatform::Busy busy(platform_);
-    command(scene_->control);
+    {
+        StudioPlatform::Busy busy(platform_);
+        command(scene_->control);
+    }
+    refreshStatus();
 }
 
 bool StudioWindow::openBackground(const std::string& path) {
     try {
+        // A step of its own: undo brings back the picture and the scene as it stood on it.
+        EditStep step{"Open background", {}, {}, EditStep::SceneChange{backgroundPath_, sceneText(), path, {}}};
         requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(scriptPath_)});
+        history_.push(std::move(step));
+        updateEditActions();
         return true;
     } catch (const SceneFileError& e) {
         report("Background not opened", e.what());
@@ -145,9 +305,23 @@ bool StudioWindow::openBackground(const std::string& path) {
 bool StudioWindow::openSceneScript(const std::string& path) {
     try {
         requestScene(SceneRequest{backgroundPath_, background_, loadSceneScript(path)});
+        savedPath_ = isBuiltInScene(path) ? std::string() : path;
+        rememberRecent(path);
         return true;
     } catch (const SceneFileError& e) {
         report("Scene script not opened", e.what());
+        return false;
+    }
+}
+
+bool StudioWindow::newScene() {
+    try {
+        requestScene(SceneRequest{defaultBackgroundPath(), loadBackgroundPicture(defaultBackgroundPath()),
+                                  loadSceneScript(defaultSceneScriptPath())});
+        savedPath_.clear();
+        return true;
+    } catch (const SceneFileError& e) {
+        report("New scene not started", e.what());
         return false;
     }
 }
@@ -184,6 +358,12 @@ void StudioWindow::startScene(SceneRequest request) {
     // scene: running a script again on the old one would save the particles as background.
     tearDown();
     scene_.reset();
+    platform_.resetRepeats();
+    beforeApply_.reset();
+    if (!request.keepEdits && !request.script.path.empty()) {
+        history_.clear();
+        updateEditActions();
+    }
     backgroundPath_ = request.backgroundPath;
     background_ = std::move(request.background);
     scene_ = std::make_unique<Scene>(platform_, background_);
@@ -202,7 +382,9 @@ void StudioWindow::startScene(SceneRequest request) {
     statusLabel_->setText(statusText());
     if (view_->picture().size() != shownBefore) fitToScene();  // a size the author chose stays otherwise
     if (request.script.path.empty()) return;
-    runScript(request.script);
+    // An undone background compares with what was saved before.
+    runScript(request.script, !request.keepEdits);
+    refreshStatus();
     if (closed_ || closeWhenSettled_) return;
     if (!screenshotPath_.empty() && !screenshotArmed_) {
         screenshotArmed_ = true;
@@ -211,11 +393,14 @@ void StudioWindow::startScene(SceneRequest request) {
     }
 }
 
-void StudioWindow::runScript(const LoadedScript& script) {
+void StudioWindow::runScript(const LoadedScript& script, bool asSaved) {
     scriptPath_ = script.path;
-    setWindowTitle(QString("Sparkwell Studio \u2014 %1 on %2").arg(fileName(script.path), fileName(backgroundPath_)));
+    // [*] marks unsaved edits (refreshStatus keeps it up to date).
+    setWindowTitle(QString("Sparkwell Studio \u2014 %1[*] on %2").arg(fileName(script.path), fileName(backgroundPath_)));
     ScriptRunner runner(scene_->control, scene_->host, platform_, [this](std::int32_t ms) { letRealTimePass(ms); },
                         script.assetsFolder);
+    scriptPane_->startScene(scriptAsRun(script.script, runner));
+    if (asSaved) scriptPane_->markSaved();
     abandonScript_ = false;
     scriptRunning_ = true;
     std::optional<RuntimeError> error;
@@ -257,12 +442,21 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (!closeConfirmed_) {
+        if (!mayDropEdits()) {
+            event->ignore();
+            return;
+        }
+        closeConfirmed_ = true;
+    }
     if (platform_.busy()) {
         // A routine of the component is still running under this event: close once it returns.
+        // A report it waits on is closed, and the reports after it are not shown.
         event->ignore();
         closeWhenSettled_ = true;
         pending_.reset();
         abandonScript();
+        platform_.dismissReports();
         return;
     }
     pending_.reset();
@@ -275,8 +469,23 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
 void StudioWindow::fitToScene() {
     // The whole scene at 1:1 with the bars around it, as far as the screen allows.
     QSize size(view_->width(), view_->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (!scriptPane_->isHidden() && !scriptPane_->isFloating()) size.rheight() += kScriptPaneHeight;
     if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.95);
     resize(size);
+}
+
+bool StudioWindow::exportScene(const ExportSettings& settings) {
+    if (closed_) return false;
+    bool cancelled = false;
+    const auto error = exportWithProgress(this, sceneText(), backgroundPath_, settings, &cancelled);
+    if (error) {
+        report("Not exported", *error);
+        return false;
+    }
+    statusBar()->showMessage(cancelled ? QString("Export cancelled: nothing written")
+                                       : "Exported to " + QString::fromStdString(settings.path),
+                             6000);
+    return !cancelled;
 }
 
 void StudioWindow::report(const std::string& title, const std::string& text) {
@@ -284,20 +493,246 @@ void StudioWindow::report(const std::string& title, const std::string& text) {
     platform_.messageBox(kStyleExclamation, title, text);
 }
 
-void StudioWindow::placeEmitter(QPoint pos) {
-    if (closed_) return;
-    const Rect& engine = scene_->control.HostRect;
-    const int x = pos.x() - engine.left;
-    const int y = pos.y() - engine.top;
-    applyEdit("Move emitter", {{"EmitterXPos", std::to_string(x)}, {"EmitterYPos", std::to_string(y)}});
-    statusBar()->showMessage(QString("Emitter at %1, %2 in the engine rectangle").arg(x).arg(y), 4000);
+void StudioWindow::applyEdit(const QString& label, const std::vector<PropertyEdit>& edits) {
+    if (closed_ || edits.empty()) return;
+    // What undo sets back: each setting as it is before the edit (the first value of a
+    // setting the edit names twice).
+    std::vector<PropertyEdit> before;
+    for (const PropertyEdit& e : edits) {
+        const bool named = std::any_of(before.begin(), before.end(),
+                                       [&](const PropertyEdit& b) { return equalsIgnoringAsciiCase(b.name, e.name); });
+        if (named) continue;
+        // A name that is no setting (HDCChange, say) has nothing to set back.
+        if (std::optional<std::string> now = readProperty(scene_->control, e.name)) before.push_back({e.name, *now});
+    }
+    applyEdits(edits);
+    recordStep(EditStep{label.toStdString(), std::move(before), edits, std::nullopt});
 }
 
-void StudioWindow::applyEdit(const QString&, const std::vector<PropertyEdit>& edits) {
-    if (closed_) return;
+void StudioWindow::applyEdits(const std::vector<PropertyEdit>& edits) {
     command([edits](ParticleControl& c) {
-        for (const PropertyEdit& e : edits) c.SetProperty(e.name, Value(e.value));
+        for (const PropertyEdit& e : edits) applyPropertyEdit(c, e);
     });
+    for (const PropertyEdit& e : edits) scriptPane_->addLine(scriptLine(e));
+}
+
+void StudioWindow::recordStep(EditStep step) {
+    history_.push(std::move(step));
+    updateEditActions();
+}
+
+void StudioWindow::updateEditActions() {
+    if (undoAction_ == nullptr) return;
+    const EditStep* undoable = history_.nextUndo();
+    const EditStep* redoable = history_.nextRedo();
+    undoAction_->setEnabled(undoable != nullptr);
+    undoAction_->setText(undoable ? QString("&Undo %1").arg(QString::fromStdString(undoable->label)) : "&Undo");
+    redoAction_->setEnabled(redoable != nullptr);
+    redoAction_->setText(redoable ? QString("&Redo %1").arg(QString::fromStdString(redoable->label)) : "&Redo");
+}
+
+std::optional<LoadedScript> StudioWindow::sceneFromText(const std::string& text) {
+    ParseResult parsed = parseScript(text);
+    if (!parsed.ok()) {
+        report("Scene not restored", "The scene's own script does not read again: " + parsed.error->message);
+        return std::nullopt;
+    }
+    const fs::path folder = fs::path(scriptPath_).parent_path();
+    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string()};
+}
+
+bool StudioWindow::undo() {
+    if (closed_ || !history_.canUndo()) return false;
+    const EditStep step = *history_.undo();
+    updateEditActions();
+    if (step.scene) {
+        std::optional<LoadedScript> script = sceneFromText(step.scene->sceneBefore);
+        if (!script) return false;
+        try {
+            SceneRequest request{step.scene->backgroundBefore, loadBackgroundPicture(step.scene->backgroundBefore),
+                                 std::move(*script), true};
+            requestScene(std::move(request));
+        } catch (const SceneFileError& e) {
+            report("Background not restored", e.what());
+            return false;
+        }
+        return true;
+    }
+    // Set back in the opposite order, so a setting named twice ends as it was first.
+    std::vector<PropertyEdit> back(step.before.rbegin(), step.before.rend());
+    applyEdits(back);
+    return true;
+}
+
+bool StudioWindow::redo() {
+    if (closed_ || !history_.canRedo()) return false;
+    const EditStep step = *history_.redo();
+    updateEditActions();
+    if (step.scene) {
+        try {
+            requestScene(SceneRequest{step.scene->backgroundAfter, loadBackgroundPicture(step.scene->backgroundAfter),
+                                      loadSceneScript(scriptPath_), true});
+        } catch (const SceneFileError& e) {
+            report("Background not opened", e.what());
+            return false;
+        }
+        return true;
+    }
+    applyEdits(step.after);
+    return true;
+}
+
+std::string StudioWindow::sceneText() const { return scriptPane_->text(); }
+
+bool StudioWindow::hasUnsavedEdits() const { return scriptPane_->modified() || watch_.designerHasUnappliedChanges(); }
+
+bool StudioWindow::mayDropEdits() {
+    if (closed_ || !hasUnsavedEdits()) return true;
+    StudioPlatform::Question q;
+    q.icon = QMessageBox::Warning;
+    q.title = "Unsaved edits";
+    q.text = watch_.designerHasUnappliedChanges()
+                 ? "The Designer has field changes that are not applied, and they will be lost.\n\n"
+                   "Save the scene as it stands (without those fields) before going on?"
+                 : "The scene has edits that are not saved.\n\nSave the scene before going on?";
+    q.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    q.defaultButton = QMessageBox::Save;
+    q.answerAtOnce = QMessageBox::Cancel;
+    switch (platform_.ask(q)) {
+    case QMessageBox::Save: return saveScene();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
+
+bool StudioWindow::saveScene() {
+    if (closed_) return false;
+    if (savedPath_.empty()) {
+        const QString path = QFileDialog::getSaveFileName(this, "Save scene as", QString(), kSceneFilter);
+        if (path.isEmpty()) return false;
+        return saveSceneAs(path.toStdString());
+    }
+    return saveSceneAs(savedPath_);
+}
+
+bool StudioWindow::saveSceneAs(const std::string& chosen) {
+    if (closed_) return false;
+    const std::string path = withSceneExtension(chosen);
+    try {
+        writeWholeFile(path, sceneText());
+    } catch (const Failure& f) {
+        report("Scene not saved", f.what());
+        return false;
+    }
+    savedPath_ = path;
+    scriptPane_->markSaved();
+    rememberRecent(path);
+    statusBar()->showMessage(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
+    return true;
+}
+
+void StudioWindow::rememberRecent(const std::string& path) { recent_.add(QString::fromStdString(path)); }
+
+void StudioWindow::fillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList files = recent_.files();
+    for (const QString& path : files) {
+        recentMenu_->addAction(QFileInfo(path).fileName() + "  \u2014  " + QFileInfo(path).absolutePath(), this,
+                               [this, path] {
+                                   if (mayDropEdits()) openSceneScript(path.toStdString());
+                               });
+    }
+    recentMenu_->setEnabled(true);
+    if (files.isEmpty()) recentMenu_->addAction("(none)")->setEnabled(false);
+}
+
+void StudioWindow::askToStopRepeats(const std::string& title, const std::string& text) {
+    StudioPlatform::Question q;
+    q.icon = QMessageBox::Warning;
+    q.title = "The effect keeps failing";
+    q.text = QString("The effect reports the same error at every cycle:\n\n%1\n%2\n\n"
+                     "Stop the engine, or keep it running and count the repeats in the status bar?")
+                 .arg(QString::fromStdString(title), forDisplay(text));
+    q.buttons = QMessageBox::Yes | QMessageBox::No;
+    q.defaultButton = QMessageBox::Yes;
+    q.answerAtOnce = QMessageBox::No;
+    q.labels = {{QMessageBox::Yes, "Stop engine"}, {QMessageBox::No, "Keep running"}};
+    if (platform_.ask(q) != QMessageBox::Yes) return;
+    // After the tick that asked has returned, as the Engine menu's Stop would.
+    QTimer::singleShot(0, this, [this] { command([](ParticleControl& c) { c.StopParticles(); }); });
+}
+
+bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        hookToolWindows();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void StudioWindow::hookToolWindows() {
+    if (closed_ || !scene_ || scene_->terminated) return;
+    ToolWindowSet& windows = scene_->windows;
+    if (windows.hasDesigner()) {
+        frmDebug& designer = windows.designer();
+        QWidget* window = qtWidgetOf(designer.window());
+        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*designer.cmdApply));
+        if (window != nullptr && apply != nullptr && watch_.watchDesigner(*window, *apply)) setDesignerTooltips(*window);
+    }
+    if (windows.hasFileSelector()) {
+        frmFileSelector& selector = windows.fileSelector();
+        QWidget* window = qtWidgetOf(selector.window());
+        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*selector.cmdApply));
+        if (window != nullptr && apply != nullptr) watch_.watchFileSelector(*window, *apply);
+    }
+}
+
+void StudioWindow::designerApplied(bool designer) {
+    if (closed_ || !scene_ || scene_->terminated || !beforeApply_) return;
+    const std::vector<PropertyEdit> before = std::move(*beforeApply_);
+    beforeApply_.reset();
+    std::vector<PropertyEdit> after = readProperties(scene_->control);
+    EngineState& s = scene_->control.state();
+    if (designer && s.CommandCode == 6 && scene_->windows.hasDesigner()) {
+        // The rectangle moves on the relay's next tick, to what the fields say.
+        const std::array<std::string, 4> g = scene_->context.designerGeometryTexts();
+        for (PropertyEdit& p : after)
+            if (p.name == kResizeAndReposition) p.value = g[0] + ", " + g[1] + ", " + g[2] + ", " + g[3];
+    }
+    if (designer) {
+        const std::string& log = scene_->context.eventLog();
+        const std::string firstLine = log.substr(0, log.find("\r\n"));
+        const std::string applied = ": New settings applied";
+        if (firstLine.size() >= applied.size() && firstLine.ends_with(applied)) watch_.designerApplied();
+    }
+    const std::vector<PropertyEdit> changed = changedProperties(before, after);
+    if (changed.empty()) return;
+    for (const PropertyEdit& e : changed) scriptPane_->addLine(scriptLine(e));
+    recordStep(EditStep{designer ? "Designer settings" : "Picture files", propertiesNamed(before, changed), changed,
+                        std::nullopt});
+}
+
+void StudioWindow::fitEffectToPicture() {
+    if (closed_ || !scene_ || scene_->terminated) return;
+    std::optional<PlacementSettings> settings;
+    try {
+        settings = PlacementSettings::of(scene_->control.state());
+    } catch (const Failure&) {
+    }
+    if (!settings || settings->width <= 0 || settings->height <= 0) {
+        report("Effect not fitted", "The scene script has not initialised the engine on the picture yet.");
+        return;
+    }
+    applyEdit("Fit effect to picture", fitChanges(*settings, QSize(background_.width, background_.height)));
+    view_->refreshPlacement();
+    statusBar()->showMessage(QString("The effect fills the %1 x %2 picture").arg(background_.width).arg(background_.height), 6000);
+}
+
+void StudioWindow::openPresetGallery() {
+    if (closed_) return;
+    PresetGallery gallery(builtInPresetsFolder(), background_, this);
+    if (gallery.exec() != QDialog::Accepted) return;
+    const std::optional<std::string> path = gallery.chosenPath();
+    // A new scene made from the preset: Save asks for a file rather than overwrite the preset.
+    if (path && openSceneScript(*path)) savedPath_.clear();
 }
 
 QWidget* StudioWindow::designerWindow() const {
@@ -317,8 +752,9 @@ void StudioWindow::openDesigner() {
     }
 }
 
-bool StudioWindow::saveRoutineAs(const std::string& path) {
+bool StudioWindow::saveRoutineAs(const std::string& chosen) {
     if (closed_) return false;
+    const std::string path = withSceneExtension(chosen);
     StudioPlatform::Busy busy(platform_);
     ToolWindowSet& windows = scene_->windows;
     if (!windows.hasDesigner() || !windows.designer().window().visible()) openDesigner();

@@ -4,6 +4,11 @@
 #include "designer/tool_window_set.h"
 #include "host/host_surface.h"
 #include "host/scene_files.h"
+#include "studio/designer_watch.h"
+#include "studio/edit_history.h"
+#include "studio/recent_files.h"
+#include "studio/export_job.h"
+#include "studio/scene_text.h"
 #include "studio/studio_options.h"
 #include "studio/studio_platform.h"
 
@@ -15,18 +20,16 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QEventLoop;
 class QLabel;
+class QMenu;
+class QTimer;
 
 namespace sparkwell {
 
 class HostView;
-
-// One property assignment an author's edit makes, as a line of scene script would.
-struct PropertyEdit {
-    std::string name;
-    std::string value;
-};
+class ScriptPane;
 
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
 // particles animating on it in real time; the menus drive the component as a host's script
@@ -50,6 +53,8 @@ public:
     int framesPresented() const { return framesPresented_; }
     int lastRenderedCycle() const { return lastRenderedCycle_; }
     QString statusText() const;
+    // What the status bar says of a report the timers repeat; empty when there is none.
+    QString repeatText() const;
 
     // The menu commands without their file dialogs. Each new scene starts from a fresh
     // component on the background; a scene change asked for while an engine routine is
@@ -58,14 +63,50 @@ public:
     bool openSceneScript(const std::string& path);
     bool runSceneScriptAgain();
     // Writes the routine that the Designer's "Create SL Routine" makes (opening the Designer if
-    // it is not shown) to path, with copies of the pictures it names beside it.
+    // it is not shown) to path (".scene" added to a name without an extension), with copies of
+    // the pictures it names beside it.
     bool saveRoutineAs(const std::string& path);
     // Opens the Designer and, the first time, puts it beside the studio.
     void openDesigner();
-    // The emitter to pos on the host surface, through the component's properties.
-    void placeEmitter(QPoint pos);
-    // An author's edit: the properties set through the component, in order, as one step.
+    // Scene > Fit effect to picture: the engine rectangle takes the background's size and
+    // what places new particles scales with it, as one edit.
+    void fitEffectToPicture();
+    // File > New from preset: the gallery, and the preset chosen opened as the scene.
+    void openPresetGallery();
+    // File > Export: the scene as the Script pane shows it, on the background, rendered headless
+    // from its start on a worker thread into a GIF, WebP, MP4, WebM or sprite sheet, with a
+    // progress dialog that can cancel. Failures are shown; true when the file was written.
+    bool exportScene(const ExportSettings& settings);
+    // An author's edit: the properties set through the component, in order, as one step
+    // that undo takes back and the script pane shows as lines.
     void applyEdit(const QString& label, const std::vector<PropertyEdit>& edits);
+
+    // Undo and redo of the author's steps: the settings set back through the component's
+    // properties, or the background picture opened before. False when there is none.
+    bool undo();
+    bool redo();
+    const EditHistory& history() const { return history_; }
+
+    // The scene as a scene script (what the Script pane shows and Save writes).
+    std::string sceneText() const;
+    ScriptPane& scriptPane() { return *scriptPane_; }
+    // Save writes the scene to the file it was opened from or last saved as (asking for one
+    // when there is none); ".scene" is added to a name without an extension.
+    bool saveScene();
+    bool saveSceneAs(const std::string& path);
+    const std::string& savedPath() const { return savedPath_; }
+    // The built-in scene on the built-in background.
+    bool newScene();
+    RecentFiles& recentFiles() { return recent_; }
+
+    // Edits since the scene was opened or saved, or fields of the Designer not applied.
+    bool hasUnsavedEdits() const;
+    // Before something drops them: asks Save, Discard or Cancel. True when it may go on.
+    bool mayDropEdits();
+
+    // The engine's state as the status bar names it: Running, Paused, Stopped, Hidden or
+    // Pre-rendering.
+    QString engineStateText() const;
 
     // Called once the studio has closed and torn its component down; exitCode is the
     // process's (nonzero when a screenshot could not be written).
@@ -73,6 +114,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Scene {
@@ -88,13 +130,18 @@ private:
         std::string backgroundPath;
         Image background;
         LoadedScript script;
+        // A scene read from the files keeps no edits; an undone or redone background keeps
+        // the author's steps and the saved state as they were.
+        bool keepEdits = false;
     };
 
     void buildMenus();
     void requestScene(SceneRequest request);
     void settle();
     void startScene(SceneRequest request);
-    void runScript(const LoadedScript& script);
+    // asSaved: the scene is as its file has it (a scene read from the files), so the Script
+    // pane's text counts as saved before any edit.
+    void runScript(const LoadedScript& script, bool asSaved);
     void letRealTimePass(std::int32_t ms);
     void abandonScript();
     void tearDown();
@@ -103,6 +150,16 @@ private:
     template <typename Command> void command(Command command);
     QWidget* designerWindow() const;
     void takeScreenshot();
+    void recordStep(EditStep step);
+    void applyEdits(const std::vector<PropertyEdit>& edits);
+    void updateEditActions();
+    void refreshStatus();
+    void hookToolWindows();
+    void designerApplied(bool designer);
+    void askToStopRepeats(const std::string& title, const std::string& text);
+    void fillRecentMenu();
+    void rememberRecent(const std::string& path);
+    std::optional<LoadedScript> sceneFromText(const std::string& text);
 
     StudioPlatform platform_;
     std::unique_ptr<Scene> scene_;
@@ -129,6 +186,23 @@ private:
     int screenshotAfterMs_ = 0;
     bool screenshotArmed_ = false;
     int exitCode_ = 0;
+
+    EditHistory history_;
+    ScriptPane* scriptPane_ = nullptr;
+    std::string savedPath_;
+    RecentFiles recent_{QStringLiteral("Sparkwell"), QStringLiteral("Sparkwell Studio")};
+    DesignerWatch watch_;
+    std::optional<std::vector<PropertyEdit>> beforeApply_;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QLabel* engineLabel_ = nullptr;
+    QLabel* repeatLabel_ = nullptr;
+    QTimer* statusTimer_ = nullptr;
+    QString repeatTitle_;
+    int repeatCount_ = 0;
+    bool closeConfirmed_ = false;
+    QString shownFitHint_;  // the status bar's note on the rectangle and the picture, while it holds
 };
 
 }  // namespace sparkwell

@@ -7,6 +7,7 @@
 #include "studio/side_by_side.h"
 #include "support/world.h"
 
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,10 @@ std::string offsetSnowScene(const std::string& afterStart = "") {
 class StudioTest : public ::testing::Test {
 protected:
     void start(const std::string& script = "") {
+        // The studio remembers recent files in the user's settings: the test's own, here.
+        const QString settingsFolder = QString::fromStdString(folder.file("settings"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder);
         writePngFile(makeBackground(800, 600), folder.file("background.png"));
         StudioOptions options;
         options.script = script;
