@@ -17,31 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-Result sparkwell(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Result r;
-    r.code = commandLineMain(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using Result = CommandResult;
 
 std::string demo(const std::string& name) { return builtInAssetsFolder() + "/demo/" + name; }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const std::string& path) { return readFileBytes(path); }
 
 // The settings part of a state JSON: everything before the engine values.
 std::string settingsOf(const std::string& json) { return json.substr(0, json.find(",\"HostDC\"")); }

@@ -40,25 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = 0;
-    std::string err;
-};
+using Result = CommandResult;
 
-Result sparkwell(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Result r;
-    r.code = commandLineMain(args, out, err);
-    r.err = err.str();
-    return r;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string readBytes(const std::string& path) { return readFileBytes(path); }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;

@@ -156,20 +156,7 @@ TEST(SeamlessLoop, ARecordingShorterThanTheOverlapIsAFailure) {
 
 // --- through the command line: the demo scene ticks at 1, 41, 81, ... ms ---
 
-struct Result {
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-Result sparkwell(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Result r;
-    r.code = commandLineMain(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using Result = CommandResult;
 
 std::vector<Image> framesIn(const std::string& folder) {
     std::vector<Image> frames;

@@ -21,27 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CommandResult;
 
-Result sparkwell(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    Result r;
-    r.code = commandLineMain(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readText(const std::string& path) { return readFileBytes(path); }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

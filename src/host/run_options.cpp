@@ -54,19 +54,23 @@ const char* const kCommandLineHelp =
     "\n"
     "Message boxes are printed to standard error as [STYLE] TITLE: TEXT and answered OK.\n";
 
-namespace {
-
 bool parseWhole(const std::string& text, long long low, long long high, long long& out) {
-    if (text.empty() || text.size() > 19) return false;
+    if (text.empty() || text.size() > 19 || !(text[0] >= '0' && text[0] <= '9')) return false;
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || v < low || v > high || !(text[0] >= '0' && text[0] <= '9')) return false;
+    if (*end != '\0' || errno != 0 || v < low || v > high) return false;
     out = v;
     return true;
 }
 
-}  // namespace
+std::pair<int, int> parseSizeOption(const std::string& text) {
+    const auto x = text.find_first_of("xX");
+    long long w = 0, h = 0;
+    if (x == std::string::npos || !parseWhole(text.substr(0, x), 1, 8192, w) || !parseWhole(text.substr(x + 1), 1, 8192, h))
+        throw UsageError{"--size needs WxH with each side from 1 to 8192, not '" + text + "'"};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
 
 std::optional<OutFormat> outFormatOf(const std::string& path) {
     const std::string extension = std::filesystem::path(path).extension().string();
@@ -108,12 +112,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
         } else if (a == "--background") {
             o.background = value("a picture file");
         } else if (a == "--size") {
-            const std::string& s = value("a size such as 640x480");
-            const auto x = s.find_first_of("xX");
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !parseWhole(s.substr(0, x), 1, 8192, w) || !parseWhole(s.substr(x + 1), 1, 8192, h))
-                throw UsageError{"--size needs WxH with each side from 1 to 8192, not '" + s + "'"};
-            o.size = std::make_pair(static_cast<int>(w), static_cast<int>(h));
+            o.size = parseSizeOption(value("a size such as 640x480"));
         } else if (a == "--assets") {
             o.assets = value("a folder");
         } else if (a == "--seed") {

@@ -52,6 +52,11 @@ struct UsageError {
 // Reads the command and its options; throws UsageError on anything it does not understand.
 RunOptions parseRunOptions(const std::vector<std::string>& arguments);
 
+// A whole number in [low, high] written in plain decimal digits, nothing else around it.
+bool parseWhole(const std::string& text, long long low, long long high, long long& out);
+// --size WxH, each side from 1 to 8192; UsageError otherwise.
+std::pair<int, int> parseSizeOption(const std::string& text);
+
 // The text of sparkwell --help.
 extern const char* const kCommandLineHelp;
 

@@ -52,16 +52,6 @@ const char* const kSweepHelp =
 
 namespace {
 
-bool parseWhole(const std::string& text, long long low, long long high, long long& out) {
-    if (text.empty() || text.size() > 19 || !(text[0] >= '0' && text[0] <= '9')) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0 || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
 std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t from = 0;
@@ -151,13 +141,7 @@ SweepOptions parseSweepOptions(const std::vector<std::string>& args) {
         } else if (a == "--background") {
             o.background = value("a picture file");
         } else if (a == "--size") {
-            const std::string& s = value("a size such as 640x480");
-            const auto x = s.find_first_of("xX");
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !parseWhole(s.substr(0, x), 1, 8192, w) ||
-                !parseWhole(s.substr(x + 1), 1, 8192, h))
-                throw UsageError{"--size needs WxH with each side from 1 to 8192, not '" + s + "'"};
-            o.size = std::make_pair(static_cast<int>(w), static_cast<int>(h));
+            o.size = parseSizeOption(value("a size such as 640x480"));
         } else if (a == "--assets") {
             o.assets = value("a folder");
         } else if (!a.empty() && a[0] == '-') {

@@ -61,20 +61,6 @@ private:
     StudioPlatform& platform_;
 };
 
-namespace {
-
-QMessageBox::Icon iconOf(int style) {
-    switch (style & 0x70) {
-    case kStyleStop: return QMessageBox::Critical;
-    case 32: return QMessageBox::Question;
-    case kStyleExclamation: return QMessageBox::Warning;
-    case kStyleInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
-}  // namespace
-
 StudioPlatform::StudioPlatform(std::unique_ptr<PictureLoader> loader) : QtPlatform(std::move(loader)) {}
 
 StudioPlatform::~StudioPlatform() = default;
@@ -139,7 +125,7 @@ void StudioPlatform::messageBox(int style, const std::string& title, const std::
     ++reportsShown_;
     if (answerAtOnce_) return;
     // No parent: a timer may unload any of our windows while the box waits for OK.
-    QMessageBox box(iconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);
+    QMessageBox box(messageBoxIconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     runBox(box);
 }

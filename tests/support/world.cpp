@@ -1,11 +1,14 @@
 #include "support/world.h"
 
 #include "base/failure.h"
+#include "host/command_line.h"
 #include "platform/imageio/image_files.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace sparkwell::test {
@@ -128,6 +131,22 @@ std::string failureOf(const std::function<void()>& action) {
     }
     ADD_FAILURE() << "no Failure was thrown";
     return {};
+}
+
+CommandResult sparkwell(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    CommandResult r;
+    r.code = commandLineMain(arguments, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace sparkwell::test

@@ -74,4 +74,15 @@ std::string failureOf(const std::function<void()>& action);
 // The text of the unexpected-error report of routine code with description.
 std::string unexpectedErrorText(const std::string& code, const std::string& description);
 
+// One `sparkwell` command line run in this process: its exit code and what it printed.
+struct CommandResult {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+CommandResult sparkwell(const std::vector<std::string>& arguments);
+
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
 }  // namespace sparkwell::test

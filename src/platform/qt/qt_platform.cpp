@@ -35,16 +35,6 @@ std::int64_t steadyNowNs() {
         .count();
 }
 
-QMessageBox::Icon iconOf(int style) {
-    switch (style & 0x70) {
-    case kStyleStop: return QMessageBox::Critical;
-    case 32: return QMessageBox::Question;
-    case kStyleExclamation: return QMessageBox::Warning;
-    case kStyleInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
-    }
-}
-
 // The locale's decimal point as one character; a separator outside ASCII cannot be typed
 // into our numeric texts, so those fall back to the point.
 char separatorOf(const QLocale& locale) {
@@ -81,6 +71,16 @@ QString filterText(const OpenFileRequest::Filter& filter) {
 
 }  // namespace
 
+QMessageBox::Icon messageBoxIconOf(int style) {
+    switch (style & 0x70) {
+    case kStyleStop: return QMessageBox::Critical;
+    case 32: return QMessageBox::Question;
+    case kStyleExclamation: return QMessageBox::Warning;
+    case kStyleInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
 QtPlatform::QtPlatform(std::unique_ptr<PictureLoader> loader)
     : loader_(loader ? std::move(loader) : std::make_unique<FilePictureLoader>()) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
@@ -115,7 +115,7 @@ void QtPlatform::messageBox(int style, const std::string& title, const std::stri
     }
     if (answerAtOnce_) return;
     // No parent: a timer may unload any of our windows while the box waits for OK.
-    QMessageBox box(iconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);
+    QMessageBox box(messageBoxIconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -1,12 +1,17 @@
 #pragma once
 #include "platform/platform.h"
 
+#include <QMessageBox>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace sparkwell {
+
+// The icon a message box of the component's style (its icon bits) shows.
+QMessageBox::Icon messageBoxIconOf(int style);
 
 // The desktop backend on Qt 6 Widgets: timers on QTimer, the pump on the application's event
 // loop, real message boxes, the system clipboard, the open-file dialog, the system locale's
