@@ -253,8 +253,11 @@ PaletteMapper::Choice PaletteMapper::choose(Pixel colour) const {
     const double reach = noiseWeight_ > 0 ? (1 + 2 / noiseWeight_) * (1 + 2 / noiseWeight_) * nearestDistance + 1
                                           : std::numeric_limits<double>::infinity();
     // In whole numbers, scaled by the 64 levels: the mix is p + level * d / 64.
-    const auto [cr, cg, cb] = split(colour);
-    const auto [pr, pg, pb] = split(palette_[choice.nearest]);
+    // Plain names rather than structured bindings: the lambda below captures them.
+    const auto colourParts = split(colour);
+    const auto nearestParts = split(palette_[choice.nearest]);
+    const int cr = std::get<0>(colourParts), cg = std::get<1>(colourParts), cb = std::get<2>(colourParts);
+    const int pr = std::get<0>(nearestParts), pg = std::get<1>(nearestParts), pb = std::get<2>(nearestParts);
     double bestCost = 4096.0 * nearestDistance;
     auto consider = [&](std::size_t at) {
         const std::uint8_t i = byRed_[at];
