@@ -38,15 +38,6 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// A folder that can hold a new file: its parent exists.
-void checkWritableTarget(const std::string& path, const char* option) {
-    std::error_code ec;
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, ec))
-        throw UsageError{std::string(option) + " " + path + ": the folder " + parent.string() + " does not exist"};
-    if (fs::is_directory(path, ec)) throw UsageError{std::string(option) + " " + path + ": is a folder"};
-}
-
 // Two outputs of one run may not name the same place: one would destroy the other, or the
 // frames folder would stand where the file must go. Checked before anything is created.
 void checkDistinctOutputs(const RunOptions& o) {
@@ -83,20 +74,11 @@ Prepared prepare(const RunOptions& o) {
         p.scriptName = loaded.path;
         p.script = std::move(loaded.script);
         p.assets = loaded.assetsFolder;
-        if (o.size) {
-            p.background = Image{o.size->first, o.size->second,
-                                 std::vector<Pixel>(static_cast<std::size_t>(o.size->first) * static_cast<std::size_t>(o.size->second), 0)};
-        } else {
-            p.background = loadBackgroundPicture(o.background ? *o.background : defaultBackgroundPath());
-        }
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
-    if (o.assets) {
-        std::error_code ec;
-        if (!fs::is_directory(*o.assets, ec)) throw UsageError{"--assets " + *o.assets + ": no such folder"};
-        p.assets = *o.assets;
-    }
+    p.background = backgroundOption(o.size, o.background);
+    p.assets = assetsOption(o.assets, p.assets);
     if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
     for (const std::string& path : o.outPaths) checkWritableTarget(path, "--out");
     if (o.sheetPath) {

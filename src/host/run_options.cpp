@@ -1,5 +1,7 @@
 #include "host/run_options.h"
 
+#include "host/scene_files.h"
+
 #include "base/names.h"
 #include "host/script_runner.h"
 #include "platform/imageio/image_files.h"
@@ -62,6 +64,33 @@ bool parseWhole(const std::string& text, long long low, long long high, long lon
     if (*end != '\0' || errno != 0 || v < low || v > high) return false;
     out = v;
     return true;
+}
+
+Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std::optional<std::string>& picture) {
+    if (size) {
+        return Image{size->first, size->second,
+                     std::vector<Pixel>(static_cast<std::size_t>(size->first) * static_cast<std::size_t>(size->second), 0)};
+    }
+    try {
+        return loadBackgroundPicture(picture ? *picture : defaultBackgroundPath());
+    } catch (const SceneFileError& e) {
+        throw UsageError{e.what()};
+    }
+}
+
+std::string assetsOption(const std::optional<std::string>& assets, std::string scriptFolder) {
+    if (!assets) return scriptFolder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*assets, ec)) throw UsageError{"--assets " + *assets + ": no such folder"};
+    return *assets;
+}
+
+void checkWritableTarget(const std::string& path, const char* option) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+        throw UsageError{std::string(option) + " " + path + ": the folder " + parent.string() + " does not exist"};
+    if (std::filesystem::is_directory(path, ec)) throw UsageError{std::string(option) + " " + path + ": is a folder"};
 }
 
 std::pair<int, int> parseSizeOption(const std::string& text) {

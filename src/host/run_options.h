@@ -1,5 +1,6 @@
 #pragma once
 #include "host/output_file.h"
+#include "platform/image.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,15 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments);
 bool parseWhole(const std::string& text, long long low, long long high, long long& out);
 // --size WxH, each side from 1 to 8192; UsageError otherwise.
 std::pair<int, int> parseSizeOption(const std::string& text);
+
+// The host's background for --size WxH (plain black) or --background FILE (the built-in picture
+// when neither is given). Throws UsageError naming what is wrong with the picture.
+Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std::optional<std::string>& picture);
+// The folder GetPath(n) gives: --assets DIR when given (UsageError when it is no folder),
+// otherwise the script's own.
+std::string assetsOption(const std::optional<std::string>& assets, std::string scriptFolder);
+// A file an option names can be written: its folder exists and it is not a folder itself.
+void checkWritableTarget(const std::string& path, const char* option);
 
 // The text of sparkwell --help.
 extern const char* const kCommandLineHelp;

@@ -309,29 +309,15 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     // Everything read and checked before a cell renders.
     const std::string scenePath = o.script.empty() ? defaultSceneScriptPath() : o.script;
     std::string assets;
-    Image background;
     try {
         assets = loadSceneScript(scenePath).assetsFolder;
-        if (o.size) {
-            background = Image{o.size->first, o.size->second,
-                               std::vector<Pixel>(static_cast<std::size_t>(o.size->first) *
-                                                      static_cast<std::size_t>(o.size->second),
-                                                  0)};
-        } else {
-            background = loadBackgroundPicture(o.background ? *o.background : defaultBackgroundPath());
-        }
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
+    const Image background = backgroundOption(o.size, o.background);
+    assets = assetsOption(o.assets, assets);
+    checkWritableTarget(o.outPath, "--out");
     std::error_code ec;
-    if (o.assets) {
-        if (!fs::is_directory(*o.assets, ec)) throw UsageError{"--assets " + *o.assets + ": no such folder"};
-        assets = *o.assets;
-    }
-    const fs::path sheetParent = fs::path(o.outPath).parent_path();
-    if (!sheetParent.empty() && !fs::is_directory(sheetParent, ec))
-        throw UsageError{"--out " + o.outPath + ": the folder " + sheetParent.string() + " does not exist"};
-    if (fs::is_directory(o.outPath, ec)) throw UsageError{"--out " + o.outPath + ": is a folder"};
     const std::string cellsFolder = sweepCellsFolder(o.outPath);
     if (fs::exists(cellsFolder, ec) && !fs::is_directory(cellsFolder, ec))
         throw UsageError{cellsFolder + ": is a file, and the cells' scripts go in a folder of that name"};
