@@ -29,8 +29,25 @@ namespace {
 #define SPARKWELL_ROW_CLONES
 #endif
 
-// One plain loop per operation over one row. The rows never alias here (bitBlt stages an
-// overlapping row first), which is what lets the compiler vectorise them. The row goes in
+// The operations, each op(source, destination), named once for the plain and the fused loops.
+struct CopyOp {
+    Pixel operator()(Pixel s, Pixel) const { return s; }
+};
+struct AndOp {
+    Pixel operator()(Pixel s, Pixel d) const { return s & d; }
+};
+struct PaintOp {
+    Pixel operator()(Pixel s, Pixel d) const { return s | d; }
+};
+struct InvertOp {
+    Pixel operator()(Pixel s, Pixel d) const { return s ^ d; }
+};
+struct EraseOp {
+    Pixel operator()(Pixel s, Pixel d) const { return s & ~d; }
+};
+
+// One plain loop per operation over one row. The rows never alias here (bitBlt stages a row
+// that is its own source first), which is what lets the compiler vectorise them. The row goes in
 // blocks of 8 pixels, a fixed count that -O2's cautious vectoriser takes (it will not add a
 // remainder loop of its own); the few pixels left over go one by one.
 template <class Op>
@@ -59,30 +76,15 @@ template <class Op>
     for (int k = 0; k < r.count; ++k, d += r.dstStride, s += r.srcStride) rowApply(d, s, r.width, op);
 }
 
-SPARKWELL_ROW_CLONES void rowsAnd(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a & b; }); }
-SPARKWELL_ROW_CLONES void rowsPaint(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a | b; }); }
-SPARKWELL_ROW_CLONES void rowsInvert(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a ^ b; }); }
-SPARKWELL_ROW_CLONES void rowsErase(const Rows& r) { rowsApply(r, [](Pixel a, Pixel b) { return a & ~b; }); }
+SPARKWELL_ROW_CLONES void rowsAnd(const Rows& r) { rowsApply(r, AndOp{}); }
+SPARKWELL_ROW_CLONES void rowsPaint(const Rows& r) { rowsApply(r, PaintOp{}); }
+SPARKWELL_ROW_CLONES void rowsInvert(const Rows& r) { rowsApply(r, InvertOp{}); }
+SPARKWELL_ROW_CLONES void rowsErase(const Rows& r) { rowsApply(r, EraseOp{}); }
 void rowsCopy(const Rows& r) {
     Pixel* d = r.dst;
     const Pixel* s = r.src;
     for (int k = 0; k < r.count; ++k, d += r.dstStride, s += r.srcStride)
         std::memcpy(d, s, sizeof(Pixel) * static_cast<std::size_t>(r.width));
-}
-
-// One row at a time, for the rows of a surface that is its own source.
-void rowCopy(Pixel* __restrict d, const Pixel* __restrict s, int n) { std::memcpy(d, s, sizeof(Pixel) * n); }
-void rowAnd(Pixel* __restrict d, const Pixel* __restrict s, int n) {
-    rowApply(d, s, n, [](Pixel a, Pixel b) { return a & b; });
-}
-void rowPaint(Pixel* __restrict d, const Pixel* __restrict s, int n) {
-    rowApply(d, s, n, [](Pixel a, Pixel b) { return a | b; });
-}
-void rowInvert(Pixel* __restrict d, const Pixel* __restrict s, int n) {
-    rowApply(d, s, n, [](Pixel a, Pixel b) { return a ^ b; });
-}
-void rowErase(Pixel* __restrict d, const Pixel* __restrict s, int n) {
-    rowApply(d, s, n, [](Pixel a, Pixel b) { return a & ~b; });
 }
 
 // The visible part of one axis of a transfer: [lo, hi) in source coordinates, with the
@@ -104,31 +106,35 @@ inline Span clipAxis(int dst, int len, int dstSize, int src, int srcSize) {
 // The copy of a row that is its own source; grows to the widest such row and is then reused.
 thread_local std::vector<Pixel> stagedRow;
 
-// One instance per operation, so the row loop is inlined rather than called through a pointer.
-template <void (*rowsFn)(const Rows&), void (*fn)(Pixel* __restrict, const Pixel* __restrict, int)>
+// One instance per operation, so the rows go straight to that operation's loops.
+template <void (*rowsFn)(const Rows&)>
 void transfer(Surface& dst, const Span& cols, const Span& rows, const Surface& src) {
     const int w = cols.length;
+    const auto dstStride = static_cast<std::size_t>(dst.width());
+    const auto srcStride = static_cast<std::size_t>(src.width());
     if (&dst != &src) {
-        rowsFn(Rows{dst.row(rows.dstStart) + cols.dstStart, static_cast<std::size_t>(dst.width()),
-                    src.row(rows.srcStart) + cols.srcStart, static_cast<std::size_t>(src.width()), w, rows.length});
+        rowsFn(Rows{dst.row(rows.dstStart) + cols.dstStart, dstStride, src.row(rows.srcStart) + cols.srcStart,
+                    srcStride, w, rows.length});
         return;
     }
     // The same surface: each row must read its source before any row that overlaps it is
-    // written. Walking away from the direction of travel keeps source rows intact; a row that
-    // is its own source is staged first.
+    // written, so the rows go one at a time. Walking away from the direction of travel keeps
+    // source rows intact; a row that is its own source is staged first.
+    auto oneRow = [&](int r) {
+        rowsFn(Rows{dst.row(rows.dstStart + r) + cols.dstStart, dstStride,
+                    src.row(rows.srcStart + r) + cols.srcStart, srcStride, w, 1});
+    };
     if (rows.dstStart == rows.srcStart) {
         if (stagedRow.size() < static_cast<std::size_t>(w)) stagedRow.resize(w);
         for (int r = 0; r < rows.length; ++r) {
             Pixel* line = dst.row(rows.dstStart + r);
             std::memcpy(stagedRow.data(), line + cols.srcStart, sizeof(Pixel) * w);
-            fn(line + cols.dstStart, stagedRow.data(), w);
+            rowsFn(Rows{line + cols.dstStart, dstStride, stagedRow.data(), srcStride, w, 1});
         }
     } else if (rows.dstStart > rows.srcStart) {
-        for (int r = rows.length - 1; r >= 0; --r)
-            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+        for (int r = rows.length - 1; r >= 0; --r) oneRow(r);
     } else {
-        for (int r = 0; r < rows.length; ++r)
-            fn(dst.row(rows.dstStart + r) + cols.dstStart, src.row(rows.srcStart + r) + cols.srcStart, w);
+        for (int r = 0; r < rows.length; ++r) oneRow(r);
     }
 }
 
@@ -162,11 +168,11 @@ template <class Op>
         rowMasked(d, m, s, r.width, op);
 }
 
-SPARKWELL_ROW_CLONES void maskedCopy(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel) { return s; }); }
-SPARKWELL_ROW_CLONES void maskedAnd(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s & d; }); }
-SPARKWELL_ROW_CLONES void maskedPaint(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s | d; }); }
-SPARKWELL_ROW_CLONES void maskedInvert(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s ^ d; }); }
-SPARKWELL_ROW_CLONES void maskedErase(const MaskedRows& r) { maskedRowsApply(r, [](Pixel s, Pixel d) { return s & ~d; }); }
+SPARKWELL_ROW_CLONES void maskedCopy(const MaskedRows& r) { maskedRowsApply(r, CopyOp{}); }
+SPARKWELL_ROW_CLONES void maskedAnd(const MaskedRows& r) { maskedRowsApply(r, AndOp{}); }
+SPARKWELL_ROW_CLONES void maskedPaint(const MaskedRows& r) { maskedRowsApply(r, PaintOp{}); }
+SPARKWELL_ROW_CLONES void maskedInvert(const MaskedRows& r) { maskedRowsApply(r, InvertOp{}); }
+SPARKWELL_ROW_CLONES void maskedErase(const MaskedRows& r) { maskedRowsApply(r, EraseOp{}); }
 
 }  // namespace
 
@@ -202,11 +208,11 @@ void bitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx
     const Span rows = clipAxis(y, h, dst.height(), sy, src.height());
     if (rows.length == 0) return;
     switch (static_cast<RasterOp>(rop)) {
-        case RasterOp::SrcCopy: transfer<rowsCopy, rowCopy>(dst, cols, rows, src); break;
-        case RasterOp::SrcAnd: transfer<rowsAnd, rowAnd>(dst, cols, rows, src); break;
-        case RasterOp::SrcPaint: transfer<rowsPaint, rowPaint>(dst, cols, rows, src); break;
-        case RasterOp::SrcInvert: transfer<rowsInvert, rowInvert>(dst, cols, rows, src); break;
-        case RasterOp::SrcErase: transfer<rowsErase, rowErase>(dst, cols, rows, src); break;
+        case RasterOp::SrcCopy: transfer<rowsCopy>(dst, cols, rows, src); break;
+        case RasterOp::SrcAnd: transfer<rowsAnd>(dst, cols, rows, src); break;
+        case RasterOp::SrcPaint: transfer<rowsPaint>(dst, cols, rows, src); break;
+        case RasterOp::SrcInvert: transfer<rowsInvert>(dst, cols, rows, src); break;
+        case RasterOp::SrcErase: transfer<rowsErase>(dst, cols, rows, src); break;
     }
 }
 
