@@ -100,10 +100,7 @@ void StudioPlatform::doEvents() {
 void StudioPlatform::messageBox(int style, const std::string& title, const std::string& text) {
     Busy busy(*this);
     ++reports_;
-    if (messageListener_) {
-        const auto listener = messageListener_;
-        listener(style, title, text);
-    }
+    tellMessageListener(style, title, text);
     if (quiet_) return;
     switch (repeats_.see(title, text, tickingTimer_ != 0)) {
     case RepeatedReports::Verdict::Show:
@@ -123,7 +120,7 @@ void StudioPlatform::messageBox(int style, const std::string& title, const std::
         return;
     }
     ++reportsShown_;
-    if (answerAtOnce_) return;
+    if (answersMessageBoxesAtOnce()) return;
     // No parent: a timer may unload any of our windows while the box waits for OK.
     QMessageBox box(messageBoxIconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
@@ -136,7 +133,7 @@ QMessageBox::StandardButton StudioPlatform::ask(const Question& question) {
         const auto answerer = answerer_;
         return answerer(question);
     }
-    if (answerAtOnce_ || quiet_) return question.answerAtOnce;
+    if (answersMessageBoxesAtOnce() || quiet_) return question.answerAtOnce;
     QMessageBox box(question.icon, question.title, question.text, question.buttons);
     if (question.defaultButton != QMessageBox::NoButton) box.setDefaultButton(question.defaultButton);
     for (const auto& [button, label] : question.labels)

@@ -34,12 +34,8 @@ public:
     void messageBox(int style, const std::string& title, const std::string& text) override;
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override;
 
-    // As the Qt backend's: every report reaches the listener, shown or not; answered at once,
-    // nothing is shown.
-    void setMessageBoxesAnswerAtOnce(bool atOnce) { answerAtOnce_ = atOnce; }
-    void onMessage(std::function<void(int style, const std::string& title, const std::string& text)> listener) {
-        messageListener_ = std::move(listener);
-    }
+    // As on the Qt backend (setMessageBoxesAnswerAtOnce, onMessage): every report reaches the
+    // listener, shown or not; answered at once, nothing is shown.
 
     // The studio's main window, which a report leaves usable.
     void setStudioWindow(QWidget* window) { studioWindow_ = window; }
@@ -106,8 +102,6 @@ private:
     int depth_ = 0;
     std::function<void()> settled_;
 
-    bool answerAtOnce_ = false;
-    std::function<void(int, const std::string&, const std::string&)> messageListener_;
     std::function<QMessageBox::StandardButton(const Question&)> answerer_;
     std::function<void(const std::string&, const std::string&)> repeating_;
     std::function<void(const std::string&, int)> repeatsCounted_;

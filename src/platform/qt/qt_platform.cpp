@@ -109,10 +109,7 @@ void QtPlatform::doEvents() {
 bool QtPlatform::yieldMayRunSomething() const { return yieldsSinceCheck_ + 1 >= kYieldsPerClockCheck; }
 
 void QtPlatform::messageBox(int style, const std::string& title, const std::string& text) {
-    if (messageListener_) {
-        const auto listener = messageListener_;
-        listener(style, title, text);
-    }
+    tellMessageListener(style, title, text);
     if (answerAtOnce_) return;
     // No parent: a timer may unload any of our windows while the box waits for OK.
     QMessageBox box(messageBoxIconOf(style), toQt(title), forDisplay(text), QMessageBox::Ok);

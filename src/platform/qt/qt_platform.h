@@ -47,6 +47,16 @@ public:
     // nothing goes back to the clock.
     void setDateTimeText(std::optional<std::string> text) { fixedDateTime_ = std::move(text); }
 
+protected:
+    bool answersMessageBoxesAtOnce() const { return answerAtOnce_; }
+    // Tells the listener of a report, through a copy, since it may set another listener.
+    void tellMessageListener(int style, const std::string& title, const std::string& text) {
+        if (messageListener_) {
+            const auto listener = messageListener_;
+            listener(style, title, text);
+        }
+    }
+
 private:
     std::unique_ptr<PictureLoader> loader_;
     bool answerAtOnce_ = false;
