@@ -1,9 +1,8 @@
 #include "studio/export_job.h"
 
+#include "base/names.h"
 #include "host/run_command.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,12 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isSheet(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".png";
-}
+bool isSheet(const std::string& path) { return equalsIgnoringAsciiCase(fs::path(path).extension().string(), ".png"); }
 
 // The scene text as a file the run reads, removed again when the export ends.
 class SceneFile {
