@@ -1,22 +1,23 @@
 #!/usr/bin/env python3
-"""Prints which layer includes which, from the #include lines under src/, and exits 1 when an
+"""Prints which layer includes which, from the #include lines under src/ and apps/, and exits 1 when an
 include runs up the layers. The build refuses such an include already; this draws the picture
 for docs/ARCHITECTURE.md."""
 import pathlib
 import re
 import sys
 
-LAYERS = ["base", "platform", "engine", "control", "windows", "host", "studio"]
+LAYERS = ["base", "platform", "engine", "control", "windows", "host", "studio", "apps"]
 FOLDER_LAYER = {"base": "base", "platform": "platform", "engine": "engine", "control": "control",
-                "designer": "windows", "pictures": "windows", "host": "host", "studio": "studio"}
+                "designer": "windows", "pictures": "windows", "host": "host", "studio": "studio", "apps": "apps"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
-src = pathlib.Path(__file__).resolve().parent.parent / "src"
+root = pathlib.Path(__file__).resolve().parent.parent
+src = root / "src"
+files = [(path, FOLDER_LAYER[path.relative_to(src).parts[0]]) for path in sorted(src.rglob("*"))
+         if path.suffix in (".h", ".cpp")]
+files += [(path, "apps") for path in sorted((root / "apps").rglob("*")) if path.suffix in (".h", ".cpp")]
 edges = {}
-for path in sorted(src.rglob("*")):
-    if path.suffix not in (".h", ".cpp"):
-        continue
-    source = FOLDER_LAYER[path.relative_to(src).parts[0]]
+for path, source in files:
     for line in path.read_text(encoding="utf-8").splitlines():
         match = INCLUDE.match(line)
         if match and match.group(1) in FOLDER_LAYER:

@@ -350,7 +350,6 @@ TEST(HeadlessPlatform, DecimalSeparatorIsKept) {
     EXPECT_EQ(p.decimalSeparator(), '.');
     p.setDecimalSeparator(',');
     EXPECT_EQ(p.decimalSeparator(), ',');
-    p.setDecimalSeparator('.');  // leave the thread's separator as the other tests expect it
 }
 
 // --- pictures and windows ---
