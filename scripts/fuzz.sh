@@ -17,7 +17,7 @@ options=()
 if [ -f "fuzz/$corpus.dict" ]; then options+=("-dict=fuzz/$corpus.dict"); fi
 # Host-call inputs are sequences: let them be long from the start rather than grow slowly.
 if [ "$corpus" = host_calls ]; then options+=(-max_len=600 -len_control=0); fi
-# The fuzz build lets UBSan carry on after a report; halting makes a report fail the run.
+# The build makes UBSan reports fatal; halt_on_error keeps a report fatal should that flag change.
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "./build-fuzz/fuzz/fuzz_$corpus" -seed="$seed" \
   -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 "${options[@]}" -artifact_prefix="$work/" \
   "$work/corpus"

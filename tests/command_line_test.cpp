@@ -6,6 +6,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,9 @@ TEST(CommandLine, BadInputIsOneLineExitTwoAndWritesNothing) {
     const std::string gif = folder.file("run.gif");
     writeText(folder.file("broken.scene"), "Component(\"Sparkwell\").Object.StartParticles\n  Call (\n");
     writeText(folder.file("notapicture.png"), "hello");
+    // Pipes would block a reader that opened them: they are refused, not waited on.
+    ASSERT_EQ(::mkfifo(folder.file("pipe.scene").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.file("pipe.png").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -58,6 +63,8 @@ TEST(CommandLine, BadInputIsOneLineExitTwoAndWritesNothing) {
         {{"run", "--background", folder.file("none.png")}, "none.png: no such picture file"},
         {{"run", "--background", folder.file("notapicture.png")}, "is not a picture that can be read"},
         {{"run", folder.file("broken.scene")}, "broken.scene:2:"},
+        {{"run", folder.file("pipe.scene")}, "pipe.scene: is not a regular file"},
+        {{"run", "--background", folder.file("pipe.png")}, "pipe.png is not a regular file"},
         {{"run", "--assets", folder.file("nowhere")}, "nowhere: no such folder"},
         {{"run", "--gif", folder.file("no/such/folder/x.gif")}, "does not exist"},
         {{"run", "--duration"}, "--duration needs"},

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,16 @@ TEST(OutputFile, ANewOrRegularFileIsReplacedWholeKeepingItsPermissions) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"state.json"}) << "no temporary left";
+}
+
+// The temporary is named after the target: a target with the longest name a folder holds
+// still has one.
+TEST(OutputFile, TheLongestNameAFolderHoldsIsWrittenWhole) {
+    TempFolder folder;
+    const std::string name = std::string(251, 'n') + ".gif";
+    writeWholeFile(folder.file(name), "whole");
+    EXPECT_EQ(readText(folder.file(name)), "whole");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{name});
 }
 
 TEST(OutputFile, ASymbolicLinkIsFollowedAndStaysALink) {
@@ -158,31 +169,34 @@ TEST(OutputLimits, TwoOutputsInOnePlaceAreRefusedBeforeAnythingIsMade) {
     EXPECT_FALSE(fs::exists(place));
 }
 
-// SIGTERM in the middle of a long GIF: the temporary goes, and the process ends by the signal.
+// SIGTERM or Ctrl+C in the middle of a long GIF: the temporary goes, and the process ends by
+// that signal, so a shell sees the usual exit status.
 TEST(OutputLimits, AnInterruptedRunLeavesNoTemporaryBehind) {
-    TempFolder folder;
-    const std::string gif = folder.file("run.gif");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        removeUnfinishedOutputsOnInterrupt();
-        std::ostringstream out, err;
-        commandLineMain({"run", "--gif", gif, "--duration", "86400000"}, out, err);
-        ::_exit(0);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        TempFolder folder;
+        const std::string gif = folder.file("run.gif");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeUnfinishedOutputsOnInterrupt();
+            std::ostringstream out, err;
+            commandLineMain({"run", "--gif", gif, "--duration", "86400000"}, out, err);
+            ::_exit(0);
+        }
+        // Wait for the temporary to appear, then interrupt.
+        bool started = false;
+        for (int tries = 0; tries < 3000 && !started; ++tries) {
+            started = !namesIn(folder).empty();
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the run never began writing";
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(namesIn(folder).empty()) << strsignal(signal);
     }
-    // Wait for the temporary to appear, then interrupt.
-    bool started = false;
-    for (int tries = 0; tries < 3000 && !started; ++tries) {
-        started = !namesIn(folder).empty();
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(started) << "the run never began writing";
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_TRUE(namesIn(folder).empty());
 }
 
 }  // namespace

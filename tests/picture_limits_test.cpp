@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,15 +58,25 @@ TEST_F(PictureLimitsTest, APipeNamedAsAPictureIsRefusedWithoutWaiting) {
     EXPECT_EQ(w.state().PictureCount, 0);
 }
 
+// The screen is read from the header: past the side limit the decoder would fail with its own
+// words after allocating, so the size in the message shows the check came first.
 TEST_F(PictureLimitsTest, ATinyFileAnnouncingAHugePictureIsRefusedBeforeDecoding) {
-    const std::string gif = writeHugeScreenGif(folder, "tiny.gif", 8000, 8000);
-    ASSERT_LT(std::filesystem::file_size(gif), 40u);
-    w.state().ParticleFile[0] = gif;
-    w.control.LoadPictureFiles();
-    EXPECT_EQ(w.messageTexts(), std::vector<std::string>{a15(
-                                    "The picture " + gif +
-                                    " is 8000 x 8000 pixels; the largest picture accepted holds 16777216 pixels")});
-    EXPECT_EQ(w.control.picPart[0].width(), 16) << "the slot keeps what it had";
+    struct Case {
+        int side;
+        std::string limit;
+    };
+    for (const Case& c : {Case{8000, "the largest picture accepted holds 16777216 pixels"},
+                          Case{65535, "the largest picture accepted is 8192 x 8192"}}) {
+        const std::string gif = writeHugeScreenGif(folder, "tiny" + std::to_string(c.side) + ".gif", c.side, c.side);
+        ASSERT_LT(std::filesystem::file_size(gif), 40u);
+        w.state().ParticleFile[0] = gif;
+        w.control.LoadPictureFiles();
+        const std::string side = std::to_string(c.side);
+        EXPECT_EQ(w.messageTexts(),
+                  std::vector<std::string>{a15("The picture " + gif + " is " + side + " x " + side + " pixels; " + c.limit)});
+        EXPECT_EQ(w.control.picPart[0].width(), 16) << "the slot keeps what it had";
+        w.platform.clearMessages();
+    }
 }
 
 // Each picture within its own limit, yet together more than a component may hold: the slot
@@ -102,12 +113,28 @@ TEST_F(PictureLimitsTest, NamesAreTheBytesTheyAreAndANulNamesNoFile) {
 }
 
 TEST_F(PictureLimitsTest, AFileThatCannotBeReadIsReportedAsSuch) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string locked = writeSolidBmp(folder, "locked.bmp", 3, 3, rgb(1, 1, 1));
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     w.state().ParticleFile[0] = locked;
-    w.control.LoadPictureFiles();
-    EXPECT_EQ(w.messageTexts(), std::vector<std::string>{a15("The file " + locked + " cannot be read: Permission denied")});
+    const std::vector<std::string> expected{a15("The file " + locked + " cannot be read: Permission denied")};
+    if (::geteuid() != 0) {
+        w.control.LoadPictureFiles();
+        EXPECT_EQ(w.messageTexts(), expected);
+        return;
+    }
+    // Root reads every file: the load runs in a child that has given up root for nobody.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        w.control.LoadPictureFiles();
+        ::_exit(w.messageTexts() == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another report than Permission denied; 2: could not become nobody";
 }
 
 // The File Selector's previews decode at the size of their 49 x 49 boxes.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -67,6 +68,20 @@ fs::path followLinks(const fs::path& path) {
     return at;
 }
 
+// The temporary that is renamed onto target: in the target's own folder, named after it and
+// marked unfinished. The target's name is cut where it would push the temporary's past the
+// longest name a folder entry may have, so any name that can be written has a temporary.
+std::string temporaryBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    constexpr std::size_t kLongestName = 255;
+    const std::string mark = ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameBytes = target.size() - nameStart;
+    const std::size_t keep = std::min(nameBytes, kLongestName - mark.size());
+    return target.substr(0, nameStart + keep) + mark;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path, std::uint64_t limitBytes) : path_(std::move(path)), limit_(limitBytes) {
@@ -81,8 +96,7 @@ OutputFile::OutputFile(std::string path, std::uint64_t limitBytes) : path_(std::
         if (handle_ < 0) fail(systemError());
         return;
     }
-    static std::atomic<unsigned> counter{0};
-    temporary_ = target_ + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temporary_ = temporaryBeside(target_);
     // Known to the interrupt handler before it exists, so no signal can come between.
     cleanupSlot_ = registerForCleanup(temporary_);
     handle_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -27,7 +27,10 @@ std::string defaultBackgroundPath() { return builtInAssetsFolder() + "/demo/back
 
 LoadedScript loadSceneScript(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw SceneFileError(path + ": no such script file");
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) throw SceneFileError(path + ": no such script file");
+    // A pipe or a device would block the read or never end it.
+    if (!fs::is_regular_file(status)) throw SceneFileError(path + ": is not a regular file");
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) throw SceneFileError(path + ": cannot read the script");
     if (size > kMaxSceneScriptBytes) {
@@ -49,8 +52,8 @@ LoadedScript loadSceneScript(const std::string& path) {
 
 Image loadBackgroundPicture(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw SceneFileError(path + ": no such picture file");
-    try {
+    if (!fs::exists(path, ec)) throw SceneFileError(path + ": no such picture file");
+    try {  // the reader refuses what is not a regular file without blocking on it
         return readPictureFile(path);
     } catch (const Failure& f) {
         throw SceneFileError(f.what());

@@ -81,6 +81,14 @@ bool bmpEndsEarly(const QByteArray& file) {
     return static_cast<long long>(file.size()) < static_cast<long long>(dataOffset) + rowBytes * rows;
 }
 
+// The GIF decoder paints every frame onto a picture of the file's logical screen, yet does not
+// tell that size before decoding: a 35-byte file can announce 8000 x 8000. The screen size is
+// read from the header so that limits apply before any of it is allocated.
+std::optional<QSize> gifScreenSize(const QByteArray& file) {
+    if (file.size() < 10 || !(file.startsWith("GIF87a") || file.startsWith("GIF89a"))) return std::nullopt;
+    return QSize(static_cast<int>(littleEndian(file, 6, 2)), static_cast<int>(littleEndian(file, 8, 2)));
+}
+
 std::string systemError(int error) { return std::strerror(error); }
 
 // The file's bytes, read only from a regular file and opened without blocking, so a pipe or a
@@ -236,6 +244,12 @@ Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     if (!reader.canRead()) throw unreadable(reader.errorString());
 
     // Most decoders know the size from the header alone: refuse a huge picture before decoding.
+    if (reader.format() == "gif") {
+        if (const std::optional<QSize> screen = gifScreenSize(bytes)) {
+            refuseOversized(path, screen->width(), screen->height());
+            refuseTooManyPixels(path, screen->width(), screen->height(), limits);
+        }
+    }
     const QSize announced = reader.size();
     if (announced.isValid()) {
         refuseOversized(path, announced.width(), announced.height());
