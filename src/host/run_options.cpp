@@ -93,6 +93,14 @@ void checkWritableTarget(const std::string& path, const char* option) {
     if (std::filesystem::is_directory(path, ec)) throw UsageError{std::string(option) + " " + path + ": is a folder"};
 }
 
+void checkSceneInputOptions(const SceneInputOptions& o) {
+    if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
+}
+
+bool namesPngFile(const std::string& path) {
+    return equalsIgnoringAsciiCase(std::filesystem::path(path).extension().string(), ".png");
+}
+
 std::pair<int, int> parseSizeOption(const std::string& text) {
     const auto x = text.find_first_of("xX");
     long long w = 0, h = 0;
@@ -138,12 +146,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
                 throw UsageError{"--duration needs a whole number of milliseconds from 0 to " +
                                  std::to_string(kMaxVirtualTimeMs) + ", not '" + args[i] + "'"};
             o.durationMs = n;
-        } else if (a == "--background") {
-            o.background = value("a picture file");
-        } else if (a == "--size") {
-            o.size = parseSizeOption(value("a size such as 640x480"));
-        } else if (a == "--assets") {
-            o.assets = value("a folder");
+        } else if (readSceneInputOption(a, value, o)) {
         } else if (a == "--seed") {
             if (!parseWhole(value("a number"), 0, (1LL << 62), n))
                 throw UsageError{"--seed needs a whole number from 0 to 2^62, not '" + args[i] + "'"};
@@ -163,7 +166,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             o.webpQuality = static_cast<int>(n);
         } else if (a == "--sheet") {
             const std::string& path = value("a PNG file");
-            if (!equalsIgnoringAsciiCase(std::filesystem::path(path).extension().string(), ".png"))
+            if (!namesPngFile(path))
                 throw UsageError{"--sheet " + path + ": the sheet is a PNG picture, its name ends in .png"};
             o.sheetPath = path;
         } else if (a == "--columns") {
@@ -197,7 +200,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             throw UsageError{"unexpected argument '" + a + "'"};
         }
     }
-    if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
+    checkSceneInputOptions(o);
     if (o.sheetColumns && !o.sheetPath) throw UsageError{"--columns needs --sheet"};
     if (o.webpQuality && std::none_of(o.outPaths.begin(), o.outPaths.end(),
                                       [](const std::string& p) { return outFormatOf(p) == OutFormat::Webp; }))

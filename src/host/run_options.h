@@ -10,15 +10,20 @@
 
 namespace sparkwell {
 
+// Where a scene runs, as run and sweep both take it: --background FILE or --size WxH, and
+// --assets DIR.
+struct SceneInputOptions {
+    std::optional<std::string> background;
+    std::optional<std::pair<int, int>> size;
+    std::optional<std::string> assets;
+};
+
 // What one sparkwell command line asks for, checked for form but not yet against the disk.
-struct RunOptions {
+struct RunOptions : SceneInputOptions {
     std::string command;
     std::string script;  // empty: the built-in demo scene
     bool opening = false;
     std::optional<std::int64_t> durationMs;
-    std::optional<std::string> background;
-    std::optional<std::pair<int, int>> size;
-    std::optional<std::string> assets;
     std::uint64_t seed = 1;
     std::optional<std::string> framesFolder;
     std::optional<std::string> gifPath;
@@ -57,6 +62,19 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments);
 bool parseWhole(const std::string& text, long long low, long long high, long long& out);
 // --size WxH, each side from 1 to 8192; UsageError otherwise.
 std::pair<int, int> parseSizeOption(const std::string& text);
+// Takes option when it is one of the scene-input options, its value read through value(what).
+template <typename ValueReader>
+bool readSceneInputOption(const std::string& option, ValueReader&& value, SceneInputOptions& o) {
+    if (option == "--background") o.background = value("a picture file");
+    else if (option == "--size") o.size = parseSizeOption(value("a size such as 640x480"));
+    else if (option == "--assets") o.assets = value("a folder");
+    else return false;
+    return true;
+}
+// The scene-input options together: --background and --size exclude each other.
+void checkSceneInputOptions(const SceneInputOptions& o);
+// A sheet or contact sheet is a PNG picture: path's extension is .png, whatever its case.
+bool namesPngFile(const std::string& path);
 
 // The host's background for --size WxH (plain black) or --background FILE (the built-in picture
 // when neither is given). Throws UsageError naming what is wrong with the picture.

@@ -132,18 +132,13 @@ SweepOptions parseSweepOptions(const std::vector<std::string>& args) {
             atGiven = true;
         } else if (a == "--out") {
             o.outPath = value("a PNG file");
-            if (!equalsIgnoringAsciiCase(fs::path(o.outPath).extension().string(), ".png"))
+            if (!namesPngFile(o.outPath))
                 throw UsageError{"--out " + o.outPath + ": the contact sheet is a PNG picture, its name ends in .png"};
         } else if (a == "--threads") {
             if (!parseWhole(value("a number of threads"), 1, 1024, n))
                 throw UsageError{"--threads needs a whole number from 1 to 1024, not '" + args[i] + "'"};
             o.threads = static_cast<int>(n);
-        } else if (a == "--background") {
-            o.background = value("a picture file");
-        } else if (a == "--size") {
-            o.size = parseSizeOption(value("a size such as 640x480"));
-        } else if (a == "--assets") {
-            o.assets = value("a folder");
+        } else if (readSceneInputOption(a, value, o)) {
         } else if (!a.empty() && a[0] == '-') {
             throw UsageError{"unknown sweep option '" + a + "' (try sparkwell sweep --help)"};
         } else if (o.script.empty()) {
@@ -154,7 +149,7 @@ SweepOptions parseSweepOptions(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     if (!atGiven) throw UsageError{"sweep needs --at MS, the moment every cell shows"};
-    if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
+    checkSceneInputOptions(o);
     std::size_t cells = o.seeds.size();
     for (const SweepProperty& p : o.vary) {
         cells *= p.values.size();

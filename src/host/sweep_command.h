@@ -1,4 +1,6 @@
 #pragma once
+#include "host/run_options.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -15,16 +17,13 @@ struct SweepProperty {
 };
 
 // What `sparkwell sweep` asks for.
-struct SweepOptions {
+struct SweepOptions : SceneInputOptions {
     std::string script;  // empty: the built-in demo scene
     std::vector<SweepProperty> vary;
     std::vector<std::uint64_t> seeds{1};
     std::int64_t atMs = 0;
     std::string outPath = "sheet.png";
     int threads = 0;  // 0: one per core
-    std::optional<std::string> background;
-    std::optional<std::pair<int, int>> size;
-    std::optional<std::string> assets;
     bool help = false;
 };
 

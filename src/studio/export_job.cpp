@@ -1,7 +1,7 @@
 #include "studio/export_job.h"
 
-#include "base/names.h"
 #include "host/run_command.h"
+#include "host/run_options.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isSheet(const std::string& path) { return equalsIgnoringAsciiCase(fs::path(path).extension().string(), ".png"); }
 
 // The scene text as a file the run reads, removed again when the export ends.
 class SceneFile {
@@ -48,7 +47,7 @@ RunOptions exportRunOptions(const std::string& scriptPath, const std::string& ba
     if (settings.fromMs > 0) o.fromMs = settings.fromMs;
     if (settings.loopMs > 0) o.loopMs = settings.loopMs;
     if (settings.webpQuality >= 0) o.webpQuality = settings.webpQuality;
-    if (isSheet(settings.path)) o.sheetPath = settings.path;
+    if (namesPngFile(settings.path)) o.sheetPath = settings.path;
     else o.outPaths.push_back(settings.path);
     o.quiet = true;
     return o;
