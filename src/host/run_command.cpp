@@ -70,7 +70,7 @@ struct Prepared {
 Prepared prepare(const RunOptions& o) {
     Prepared p;
     try {
-        LoadedScript loaded = loadSceneScript(o.script.empty() ? defaultSceneScriptPath() : o.script);
+        LoadedScript loaded = loadSceneScript(o.script);
         p.scriptName = loaded.path;
         p.script = std::move(loaded.script);
         p.assets = loaded.assetsFolder;

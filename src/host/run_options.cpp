@@ -72,7 +72,7 @@ Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std
                      std::vector<Pixel>(static_cast<std::size_t>(size->first) * static_cast<std::size_t>(size->second), 0)};
     }
     try {
-        return loadBackgroundPicture(picture ? *picture : defaultBackgroundPath());
+        return loadBackgroundPicture(picture.value_or(""));
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }

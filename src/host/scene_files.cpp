@@ -25,7 +25,12 @@ std::string defaultSceneScriptPath() { return builtInAssetsFolder() + "/demo/sno
 
 std::string defaultBackgroundPath() { return builtInAssetsFolder() + "/demo/background.png"; }
 
-LoadedScript loadSceneScript(const std::string& path) {
+std::string sceneScriptPathOrDemo(const std::string& named) { return named.empty() ? defaultSceneScriptPath() : named; }
+
+std::string backgroundPathOrDemo(const std::string& named) { return named.empty() ? defaultBackgroundPath() : named; }
+
+LoadedScript loadSceneScript(const std::string& named) {
+    const std::string path = sceneScriptPathOrDemo(named);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) throw SceneFileError(path + ": no such script file");
@@ -50,7 +55,8 @@ LoadedScript loadSceneScript(const std::string& path) {
     return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string()};
 }
 
-Image loadBackgroundPicture(const std::string& path) {
+Image loadBackgroundPicture(const std::string& named) {
+    const std::string path = backgroundPathOrDemo(named);
     std::error_code ec;
     if (!fs::exists(path, ec)) throw SceneFileError(path + ": no such picture file");
     try {  // the reader refuses what is not a regular file without blocking on it

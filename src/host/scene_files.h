@@ -19,6 +19,9 @@ std::string builtInAssetsFolder();
 // The built-in demo scene and its background picture, used when none is named.
 std::string defaultSceneScriptPath();
 std::string defaultBackgroundPath();
+// The path a scene file option names, or the built-in one for an empty name.
+std::string sceneScriptPathOrDemo(const std::string& named);
+std::string backgroundPathOrDemo(const std::string& named);
 
 // A scene script read and parsed, with the folder its GetPath(n) gives: the script's own.
 struct LoadedScript {
@@ -31,8 +34,9 @@ struct LoadedScript {
 // a script takes 40 to 200 times its size in memory (the tokens and the tree).
 inline constexpr std::uintmax_t kMaxSceneScriptBytes = 1024 * 1024;
 
-// Both throw SceneFileError: no such file, unreadable, a script beyond kMaxSceneScriptBytes, a
-// syntax error (FILE:LINE:COLUMN: message) or a picture that does not decode.
+// An empty path reads the built-in demo's. Both throw SceneFileError: no such file,
+// unreadable, a script beyond kMaxSceneScriptBytes, a syntax error (FILE:LINE:COLUMN: message)
+// or a picture that does not decode.
 LoadedScript loadSceneScript(const std::string& path);
 Image loadBackgroundPicture(const std::string& path);
 

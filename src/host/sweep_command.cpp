@@ -302,7 +302,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         return 0;
     }
     // Everything read and checked before a cell renders.
-    const std::string scenePath = o.script.empty() ? defaultSceneScriptPath() : o.script;
+    const std::string scenePath = sceneScriptPathOrDemo(o.script);
     std::string assets;
     try {
         assets = loadSceneScript(scenePath).assetsFolder;

@@ -69,12 +69,12 @@ bool isBuiltInScene(const std::string& path) {
 }  // namespace
 
 StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_unique<FilePictureLoader>()) {
-    const std::string backgroundPath = options.background.empty() ? defaultBackgroundPath() : options.background;
+    const std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
     LoadedScript script;
     try {
         background = loadBackgroundPicture(backgroundPath);
-        script = loadSceneScript(options.script.empty() ? defaultSceneScriptPath() : options.script);
+        script = loadSceneScript(options.script);
     } catch (const SceneFileError& e) {
         throw StudioError(e.what());
     }
