@@ -268,6 +268,8 @@ protected:
         studio->platform().onMessage(
             [this](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
         studio->show();
+        // A press edits only while a window of the studio has focus, which a loaded machine gives late.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 20000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return studio->framesPresented() >= 3; }, 20000)) << "no frames presented";
         // Clicks here come long after the studio took focus: no press is the one that gave it.
         studio->view().setFocusClickInterval(0);

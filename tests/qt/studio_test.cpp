@@ -77,6 +77,11 @@ protected:
             [this](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
         studio->onClosed = [this](int code) { closedWith = code; };
         studio->show();
+        // A click edits only in a studio that has focus and did not just gain it; on a loaded
+        // machine the window may become active late, so the tests wait for it and let every
+        // press count.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 20000));
+        studio->view().setFocusClickInterval(0);
     }
     // A few hundred milliseconds of real time, then as long as a slow build needs for frames.
     void letItAnimate() {
