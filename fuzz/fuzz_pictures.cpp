@@ -18,7 +18,14 @@
 
 namespace {
 
+std::string inputFolder;
 std::string inputPath;
+
+// The input's folder goes when the fuzzer ends, so runs do not pile folders up in /tmp.
+void removeInputFolder() {
+    ::unlink(inputPath.c_str());
+    ::rmdir(inputFolder.c_str());
+}
 
 void check(bool condition, const char* what) {
     if (condition) return;
@@ -52,7 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sparkwell::playMetafilesInProcess(inProcess != nullptr && std::string(inProcess) == "1");
     char folder[] = "/tmp/fuzz_pictures.XXXXXX";
     if (::mkdtemp(folder) == nullptr) std::abort();
-    inputPath = std::string(folder) + "/input";
+    inputFolder = folder;
+    inputPath = inputFolder + "/input";
+    std::atexit(removeInputFolder);
     return 0;
 }
 

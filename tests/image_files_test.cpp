@@ -229,6 +229,9 @@ TEST_F(ImageFilesTest, RefusesWhatIsNotAReadablePicture) {
         std::vector<std::string> described;           // the description holds each of these
     };
     const std::string text = "just some words, not a picture\r\n";
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>";
+    const std::string ppm = "P6 2 1 255\n\x80\x80\x80\x80\x80\x80";
     Bytes truncatedPng;
     {
         writePngFile(sampleImage(), path("whole.png"));
@@ -249,6 +252,11 @@ TEST_F(ImageFilesTest, RefusesWhatIsNotAReadablePicture) {
          {"cut.bmp", "is not a picture that can be read"}},
         {"missing file", "absent.bmp", nullptr, {"absent.bmp"}},
         {"a folder", "folder.bmp", [&](const std::string& p) { fs::create_directory(p); }, {"folder.bmp"}},
+        // Kinds the toolkit could decode but a picture slot does not take.
+        {"svg", "drawing.svg", [&](const std::string&) { writeBytes("drawing.svg", Bytes(svg.begin(), svg.end())); },
+         {"drawing.svg", "is not a picture that can be read: it is a picture of the kind SVG"}},
+        {"ppm named .bmp", "grey.bmp", [&](const std::string&) { writeBytes("grey.bmp", Bytes(ppm.begin(), ppm.end())); },
+         {"grey.bmp", "of the kind PPM; the kinds taken are BMP, DIB, GIF, JPEG, PNG, ICO, CUR, WMF and EMF"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

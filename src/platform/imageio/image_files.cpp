@@ -89,6 +89,12 @@ std::optional<QSize> gifScreenSize(const QByteArray& file) {
     return QSize(static_cast<int>(littleEndian(file, 6, 2)), static_cast<int>(littleEndian(file, 8, 2)));
 }
 
+bool takenPictureFormat(const QByteArray& format) {
+    for (const char* taken : {"bmp", "gif", "jpeg", "jpg", "png", "ico", "cur"})
+        if (format == taken) return true;
+    return false;
+}
+
 std::string systemError(int error) { return std::strerror(error); }
 
 // The file's bytes, read only from a regular file and opened without blocking, so a pipe or a
@@ -242,6 +248,13 @@ Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     };
 
     if (!reader.canRead()) throw unreadable(reader.errorString());
+    // The toolkit reads more kinds than the component takes (SVG, PPM, XPM and others), with
+    // decoders nobody checked against hostile files: only the kinds a picture slot is for pass.
+    const QByteArray format = reader.format();
+    if (!takenPictureFormat(format)) {
+        throw unreadable("it is a picture of the kind " + QString::fromLatin1(format).toUpper() +
+                         "; the kinds taken are BMP, DIB, GIF, JPEG, PNG, ICO, CUR, WMF and EMF");
+    }
 
     // Most decoders know the size from the header alone: refuse a huge picture before decoding.
     if (reader.format() == "gif") {
