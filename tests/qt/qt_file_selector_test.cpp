@@ -3,6 +3,7 @@
 #include "qt_support.h"
 
 #include "pictures/frm_file_selector.h"
+#include "support/metafile_writers.h"
 #include "support/world.h"
 
 #include <QDialog>
@@ -134,6 +135,23 @@ TEST_F(QtFileSelectorTest, ClientAreaAndWidgetsSitWhereTheyWereDesigned) {
         }
         EXPECT_EQ(real<QLabel>(*s.lblPFile[k]).text().toStdString(), particleCaptions[k]);
     }
+}
+
+// Metafiles are played in a child process; here the parent is the desktop program with its
+// event loop and toolkit threads, which the child must not trip over.
+TEST_F(QtFileSelectorTest, MetafilePreviewsShowInTheDesktopProgram) {
+    world.state().ParticleFile[0] = test::writeMetafile(folder.file("shapes.wmf"), test::shapesWmf().file(48, 0, 0, 60, 40));
+    world.state().MaskingFile[0] = test::writeMetafile(folder.file("triangle.emf"), test::triangleEmf());
+    frmFileSelector& s = shown();
+    s.UpdateFileInfo();
+    EXPECT_TRUE(world.messages.empty()) << world.messages.front().text;
+    for (PictureBox* box : {s.picPart[0], s.picMaskFile[0]}) {
+        ASSERT_TRUE(box->picture().has_value());
+        EXPECT_EQ(box->picture()->width, 49) << "drawn at the size of its box";
+        EXPECT_TRUE(showsAPicture(box));
+    }
+    EXPECT_EQ(s.picPart[0]->picture()->at(16, 16), rgb(255, 0, 0)) << "the rectangle";
+    EXPECT_EQ(s.picMaskFile[0]->picture()->at(24, 25), rgb(0, 160, 0)) << "the triangle";
 }
 
 TEST_F(QtFileSelectorTest, ChoosingAFileThroughTheDialogShowsItInItsRowAndLogsIt) {
