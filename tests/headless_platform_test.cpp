@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include "base/failure.h"
+#include "support/world.h"
 
 #include <gtest/gtest.h>
 
@@ -424,9 +425,10 @@ TEST_F(FileAttributes, ReportsFoldersFilesAndNothingForFailures) {
 }
 
 TEST_F(FileAttributes, FileWeCannotWriteIsReadOnly) {
-    std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
-    if (::access(file_.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights to write any file";
-    EXPECT_EQ(platform_.fileAttributes(file_.string()), kAttributeNormal | kAttributeReadOnly);
+    std::filesystem::permissions(file_, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    EXPECT_TRUE(test::holdsForOrdinaryUser([&] {
+        return platform_.fileAttributes(file_.string()) == std::optional<std::uint32_t>(kAttributeNormal | kAttributeReadOnly);
+    }));
 }
 
 }  // namespace

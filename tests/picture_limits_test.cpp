@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -117,24 +116,10 @@ TEST_F(PictureLimitsTest, AFileThatCannotBeReadIsReportedAsSuch) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     w.state().ParticleFile[0] = locked;
     const std::vector<std::string> expected{a15("The file " + locked + " cannot be read: Permission denied")};
-    if (::geteuid() != 0) {
+    EXPECT_TRUE(holdsForOrdinaryUser([&] {
         w.control.LoadPictureFiles();
-        EXPECT_EQ(w.messageTexts(), expected);
-        return;
-    }
-    // Root reads every file: the load runs in a child that has given up root for nobody.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        w.control.LoadPictureFiles();
-        ::_exit(w.messageTexts() == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another report than Permission denied; 2: could not become nobody";
+        return w.messageTexts() == expected;
+    })) << "another report than Permission denied";
 }
 
 // The File Selector's previews decode at the size of their 49 x 49 boxes.

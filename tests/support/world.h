@@ -71,6 +71,11 @@ std::string writeSolidBmp(const TempFolder& folder, const std::string& name, int
 // The description of the Failure that action throws; a test failure when it throws none.
 std::string failureOf(const std::function<void()>& action);
 
+// What an ordinary user meets, also when the tests run as root: check runs in a child process
+// that has become the user nobody (or as it is, when the tests are not root). True when check
+// held there; false when it did not or the child could not give up root.
+bool holdsForOrdinaryUser(const std::function<bool()>& check);
+
 // The text of the unexpected-error report of routine code with description.
 std::string unexpectedErrorText(const std::string& code, const std::string& description);
 
