@@ -13,11 +13,7 @@ void ColourHistogram::coarsen() {
     std::unordered_map<Pixel, Sums> cells;
     cellMask_ = 0xF8F8F8u;
     for (const auto& [colour, exactSums] : cells_) {
-        Sums& sums = cells[colour & cellMask_];
-        sums.count += exactSums.count;
-        sums.red += exactSums.count * ((colour >> 16) & 0xFF);
-        sums.green += exactSums.count * ((colour >> 8) & 0xFF);
-        sums.blue += exactSums.count * (colour & 0xFF);
+        cells[colour & cellMask_].add(colour, exactSums.count);
     }
     cells_ = std::move(cells);
 }
@@ -30,8 +26,8 @@ std::vector<ColourHistogram::Counted> ColourHistogram::sorted() const {
     for (const auto& [key, sums] : cells) {
         const auto count = static_cast<double>(sums.count);
         if (exact())
-            all.push_back({static_cast<double>((key >> 16) & 0xFF), static_cast<double>((key >> 8) & 0xFF),
-                           static_cast<double>(key & 0xFF), count});
+            all.push_back({static_cast<double>(redOf(key)), static_cast<double>(greenOf(key)),
+                           static_cast<double>(blueOf(key)), count});
         else
             all.push_back({static_cast<double>(sums.red) / count, static_cast<double>(sums.green) / count,
                            static_cast<double>(sums.blue) / count, count});
@@ -121,7 +117,7 @@ double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) 
 }
 
 std::array<int, 3> split(Pixel p) {
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+    return {redOf(p), greenOf(p), blueOf(p)};
 }
 
 Pixel rounded(const std::array<double, 3>& c) {
@@ -221,9 +217,9 @@ PaletteMapper::PaletteMapper(std::vector<Pixel> palette, double noiseWeight, Pix
     : palette_(std::move(palette)), noiseWeight_(noiseWeight), colourBits_(colourBits & 0xFFFFFFu) {
     for (std::size_t i = 0; i < palette_.size() && i < 256; ++i) byRed_.push_back(static_cast<std::uint8_t>(i));
     std::stable_sort(byRed_.begin(), byRed_.end(), [this](std::uint8_t a, std::uint8_t b) {
-        return ((palette_[a] >> 16) & 0xFF) < ((palette_[b] >> 16) & 0xFF);
+        return redOf(palette_[a]) < redOf(palette_[b]);
     });
-    for (std::uint8_t i : byRed_) reds_.push_back(static_cast<int>((palette_[i] >> 16) & 0xFF));
+    for (std::uint8_t i : byRed_) reds_.push_back(redOf(palette_[i]));
 }
 
 PaletteMapper::Choice PaletteMapper::choose(Pixel colour) const {
@@ -231,7 +227,7 @@ PaletteMapper::Choice PaletteMapper::choose(Pixel colour) const {
     if (palette_.empty()) return choice;
     // Outwards from the colour's red in both directions; a palette colour whose red alone is
     // further off than the best so far cannot be nearer.
-    const int red = static_cast<int>((colour >> 16) & 0xFF);
+    const int red = redOf(colour);
     const auto start = static_cast<std::size_t>(std::lower_bound(reds_.begin(), reds_.end(), red) - reds_.begin());
     int nearestDistance = std::numeric_limits<int>::max();
     auto visit = [&](std::size_t at) {

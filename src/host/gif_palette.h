@@ -18,13 +18,11 @@ public:
     void add(Pixel colour, std::uint64_t count = 1) {
         colour &= 0xFFFFFFu;
         Sums& sums = cells_[colour & cellMask_];
-        sums.count += count;
         if (!exact()) {
-            sums.red += count * ((colour >> 16) & 0xFF);
-            sums.green += count * ((colour >> 8) & 0xFF);
-            sums.blue += count * (colour & 0xFF);
-        } else if (cells_.size() > kMaxExactColours) {
-            coarsen();
+            sums.add(colour, count);
+        } else {
+            sums.count += count;
+            if (cells_.size() > kMaxExactColours) coarsen();
         }
     }
     bool empty() const { return cells_.empty(); }
@@ -42,6 +40,12 @@ private:
     struct Sums {
         std::uint64_t count = 0;
         std::uint64_t red = 0, green = 0, blue = 0;  // once coarse: summed over the count
+        void add(Pixel colour, std::uint64_t times) {
+            count += times;
+            red += times * static_cast<std::uint64_t>(redOf(colour));
+            green += times * static_cast<std::uint64_t>(greenOf(colour));
+            blue += times * static_cast<std::uint64_t>(blueOf(colour));
+        }
     };
     void coarsen();
 
@@ -114,9 +118,9 @@ private:
 
 // Squared distance of two colours in RGB: what the error of a picture is measured in.
 inline int colourDistance(Pixel a, Pixel b) {
-    const int r = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
-    const int g = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
-    const int bl = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+    const int r = redOf(a) - redOf(b);
+    const int g = greenOf(a) - greenOf(b);
+    const int bl = blueOf(a) - blueOf(b);
     return r * r + g * g + bl * bl;
 }
 

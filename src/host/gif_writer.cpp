@@ -62,8 +62,8 @@ ColorMapObject* makeColourMap(const std::vector<Pixel>& palette) {
     const int size = 1 << GifBitSize(static_cast<int>(palette.size()) + 1);
     std::vector<GifColorType> colours(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
     for (std::size_t i = 0; i < palette.size(); ++i)
-        colours[i] = {static_cast<GifByteType>(palette[i] >> 16), static_cast<GifByteType>(palette[i] >> 8),
-                      static_cast<GifByteType>(palette[i])};
+        colours[i] = {static_cast<GifByteType>(redOf(palette[i])), static_cast<GifByteType>(greenOf(palette[i])),
+                      static_cast<GifByteType>(blueOf(palette[i]))};
     ColorMapObject* map = GifMakeMapObject(size, colours.data());
     if (map == nullptr) throw Failure("Out of memory");
     return map;

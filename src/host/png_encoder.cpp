@@ -44,9 +44,9 @@ std::string encodePngFast(const Image& image) {
     std::vector<unsigned char> rgb(image.pixels.size() * 3);
     unsigned char* out = rgb.data();
     for (const Pixel p : image.pixels) {
-        *out++ = static_cast<unsigned char>(p >> 16);
-        *out++ = static_cast<unsigned char>(p >> 8);
-        *out++ = static_cast<unsigned char>(p);
+        *out++ = static_cast<unsigned char>(redOf(p));
+        *out++ = static_cast<unsigned char>(greenOf(p));
+        *out++ = static_cast<unsigned char>(blueOf(p));
     }
     check(spng_encode_image(ctx.get(), rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE));
 

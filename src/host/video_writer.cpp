@@ -173,14 +173,11 @@ std::uint8_t clampedByte(int v) { return static_cast<std::uint8_t>(std::clamp(v,
 // pixel outside the picture and writes every sample, so the same frames give the same bytes.
 void toYuv420(const Image& image, AVFrame& frame) {
     const auto pixel = [&image](int x, int y) { return image.at(std::min(x, image.width - 1), std::min(y, image.height - 1)); };
-    const auto red = [](Pixel p) { return static_cast<int>((p >> 16) & 0xFF); };
-    const auto green = [](Pixel p) { return static_cast<int>((p >> 8) & 0xFF); };
-    const auto blue = [](Pixel p) { return static_cast<int>(p & 0xFF); };
     for (int y = 0; y < frame.height; ++y) {
         std::uint8_t* luma = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
         for (int x = 0; x < frame.width; ++x) {
             const Pixel p = pixel(x, y);
-            luma[x] = clampedByte(16 + ((kYR * red(p) + kYG * green(p) + kYB * blue(p) + (1 << 15)) >> 16));
+            luma[x] = clampedByte(16 + ((kYR * redOf(p) + kYG * greenOf(p) + kYB * blueOf(p) + (1 << 15)) >> 16));
         }
     }
     for (int cy = 0; cy < (frame.height + 1) / 2; ++cy) {
@@ -190,9 +187,9 @@ void toYuv420(const Image& image, AVFrame& frame) {
             int r = 0, g = 0, b = 0;
             for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
                 const Pixel p = pixel(2 * cx + dx, 2 * cy + dy);
-                r += red(p);
-                g += green(p);
-                b += blue(p);
+                r += redOf(p);
+                g += greenOf(p);
+                b += blueOf(p);
             }
             // The sums are four pixels: two more bits to shift away.
             u[cx] = clampedByte(128 + ((kUR * r + kUG * g + kUB * b + (1 << 17)) >> 18));

@@ -20,4 +20,9 @@ inline constexpr Pixel rgb(int r, int g, int b) {
     return (static_cast<Pixel>(r & 0xFF) << 16) | (static_cast<Pixel>(g & 0xFF) << 8) | static_cast<Pixel>(b & 0xFF);
 }
 
+// A pixel's channels, each 0 to 255.
+inline constexpr int redOf(Pixel p) { return static_cast<int>((p >> 16) & 0xFF); }
+inline constexpr int greenOf(Pixel p) { return static_cast<int>((p >> 8) & 0xFF); }
+inline constexpr int blueOf(Pixel p) { return static_cast<int>(p & 0xFF); }
+
 }  // namespace sparkwell
