@@ -4,8 +4,7 @@
 // usage: make_demo_assets [OUTPUT_FOLDER]   (default: the project's assets/demo)
 
 #include "base/failure.h"
-#include "platform/image.h"
-#include "platform/imageio/image_files.h"
+#include "sprite_drawing.h"
 
 #include <algorithm>
 #include <array>
@@ -23,16 +22,7 @@ namespace {
 
 using sparkwell::Image;
 using sparkwell::Pixel;
-
-struct Colour {
-    double r = 0, g = 0, b = 0;
-};
-
-Colour mix(Colour a, Colour b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+using namespace sparkwell::tools;
 
 double smoothstep(double edge0, double edge1, double v) {
     const double t = clamp01((v - edge0) / (edge1 - edge0));
@@ -271,11 +261,6 @@ Image drawBackground() {
 
 // --- the sprites: colour on black, and a mask that is black under the sprite, white elsewhere ---
 
-struct Sprite {
-    Image picture;
-    Image mask;
-};
-
 // Builds a sprite from a function giving each pixel's colour, or nothing where it is empty.
 template <class Shade>
 Sprite makeSprite(int size, Shade shade) {
@@ -290,12 +275,6 @@ Sprite makeSprite(int size, Shade shade) {
         }
     }
     return sprite;
-}
-
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
-    const double vx = bx - ax, vy = by - ay;
-    const double t = clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
 }
 
 // Six one-pixel arms from the centre, each with a pair of side branches. The centre sits on a
@@ -357,17 +336,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 1 ? argv[1] : SPARKWELL_DEMO_ASSETS;
     try {
         std::filesystem::create_directories(folder);
-        const auto file = [&](const char* name) { return (folder / name).string(); };
-        sparkwell::writePngFile(drawBackground(), file("background.png"));
+        sparkwell::writePngFile(drawBackground(), (folder / "background.png").string());
         const std::array<std::pair<const char*, Sprite>, 3> sprites{{
             {"snowflake", drawSnowflake()},
             {"spark", drawSpark()},
             {"star", drawStar()},
         }};
-        for (const auto& [name, sprite] : sprites) {
-            sparkwell::writeBmpFile(sprite.picture, file((std::string(name) + ".bmp").c_str()));
-            sparkwell::writeBmpFile(sprite.mask, file((std::string(name) + "_mask.bmp").c_str()));
-        }
+        for (const auto& [name, sprite] : sprites) writeSprite(folder, name, sprite);
         std::printf("demo pictures written to %s\n", folder.string().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_demo_assets: %s\n", e.what());

@@ -9,8 +9,7 @@
 //
 // usage: make_presets [OUTPUT_FOLDER]   (default: the project's assets/presets)
 
-#include "platform/image.h"
-#include "platform/imageio/image_files.h"
+#include "sprite_drawing.h"
 
 #include <algorithm>
 #include <array>
@@ -25,16 +24,11 @@
 namespace {
 
 using sparkwell::Image;
+using namespace sparkwell::tools;
 
 constexpr double kPi = std::numbers::pi;
 
-struct Colour {
-    double r = 0, g = 0, b = 0;
-};
-
 Colour scaled(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
-Colour mix(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // What one pixel of a sprite is: its colour and how much of the pixel it covers.
 struct Sample {
@@ -55,11 +49,6 @@ double ditherThreshold(int x, int y) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (kBayer[y & 3][x & 3] + 0.5) / 16.0;
 }
-
-struct Sprite {
-    Image picture;
-    Image mask;
-};
 
 // Samples each pixel 4 x 4 times at its centre offsets and averages.
 Sprite render(int width, int height, Edge edge, const Shader& shade, double coreCoverage = 0.6) {
@@ -93,12 +82,6 @@ Sprite render(int width, int height, Edge edge, const Shader& shade, double core
         }
     }
     return sprite;
-}
-
-double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
-    const double vx = bx - ax, vy = by - ay;
-    const double t = clamp01(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy));
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
 }
 
 // A round glow: solid to `core`, fading out to `radius`.
@@ -284,10 +267,7 @@ int main(int argc, char** argv) {
             {"star", star()},
             {"lightdot", lightDot()},
         };
-        for (const auto& [name, sprite] : sprites) {
-            sparkwell::writeBmpFile(sprite.picture, (folder / (name + ".bmp")).string());
-            sparkwell::writeBmpFile(sprite.mask, (folder / (name + "_mask.bmp")).string());
-        }
+        for (const auto& [name, sprite] : sprites) writeSprite(folder, name, sprite);
         std::printf("%zu preset sprites written to %s\n", sprites.size(), folder.string().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_presets: %s\n", e.what());
