@@ -25,12 +25,10 @@ std::string defaultSceneScriptPath() { return builtInAssetsFolder() + "/demo/sno
 
 std::string defaultBackgroundPath() { return builtInAssetsFolder() + "/demo/background.png"; }
 
-std::string sceneScriptPathOrDemo(const std::string& named) { return named.empty() ? defaultSceneScriptPath() : named; }
-
 std::string backgroundPathOrDemo(const std::string& named) { return named.empty() ? defaultBackgroundPath() : named; }
 
 LoadedScript loadSceneScript(const std::string& named) {
-    const std::string path = sceneScriptPathOrDemo(named);
+    const std::string path = named.empty() ? defaultSceneScriptPath() : named;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) throw SceneFileError(path + ": no such script file");
@@ -52,7 +50,7 @@ LoadedScript loadSceneScript(const std::string& named) {
                              std::to_string(parsed.error->column) + ": " + parsed.error->message);
     }
     const fs::path folder = fs::path(path).parent_path();
-    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string()};
+    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string(), std::move(text)};
 }
 
 Image loadBackgroundPicture(const std::string& named) {

@@ -19,15 +19,16 @@ std::string builtInAssetsFolder();
 // The built-in demo scene and its background picture, used when none is named.
 std::string defaultSceneScriptPath();
 std::string defaultBackgroundPath();
-// The path a scene file option names, or the built-in one for an empty name.
-std::string sceneScriptPathOrDemo(const std::string& named);
+// The background picture an option names, or the built-in one for an empty name.
 std::string backgroundPathOrDemo(const std::string& named);
 
-// A scene script read and parsed, with the folder its GetPath(n) gives: the script's own.
+// A scene script read and parsed, with its text and the folder its GetPath(n) gives: the
+// script's own.
 struct LoadedScript {
     std::string path;
     Script script;
     std::string assetsFolder;
+    std::string text;
 };
 
 // The largest scene script loadSceneScript accepts. A generated routine is about 2 KB; reading

@@ -20,10 +20,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 namespace sparkwell {
@@ -185,14 +183,6 @@ std::string quoted(const std::string& path) {
     return path.find_first_of(" \t'\"") == std::string::npos ? path : "\"" + path + "\"";
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) throw UsageError{path + ": cannot read the script"};
-    return text.str();
-}
-
 // The cells in order: the first varied property slowest, the seeds fastest.
 std::vector<Cell> enumerateCells(const SweepOptions& o) {
     std::vector<Cell> cells;
@@ -302,25 +292,23 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         return 0;
     }
     // Everything read and checked before a cell renders.
-    const std::string scenePath = sceneScriptPathOrDemo(o.script);
-    std::string assets;
+    LoadedScript scene;
     try {
-        assets = loadSceneScript(scenePath).assetsFolder;
+        scene = loadSceneScript(o.script);
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
     const Image background = backgroundOption(o.size, o.background);
-    assets = assetsOption(o.assets, assets);
+    const std::string assets = assetsOption(o.assets, scene.assetsFolder);
     checkWritableTarget(o.outPath, "--out");
     std::error_code ec;
     const std::string cellsFolder = sweepCellsFolder(o.outPath);
     if (fs::exists(cellsFolder, ec) && !fs::is_directory(cellsFolder, ec))
         throw UsageError{cellsFolder + ": is a file, and the cells' scripts go in a folder of that name"};
 
-    const std::string sceneText = readWhole(scenePath);
     std::vector<Cell> cells = enumerateCells(o);
     for (Cell& c : cells) {
-        c.source = cellSource(sceneText, o, c);
+        c.source = cellSource(scene.text, o, c);
         ParseResult parsed = parseScript(c.source);
         if (!parsed.ok())
             throw UsageError{c.name + ".scene:" + std::to_string(parsed.error->line) + ":" +

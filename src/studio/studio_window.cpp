@@ -538,7 +538,7 @@ std::optional<LoadedScript> StudioWindow::sceneFromText(const std::string& text)
         return std::nullopt;
     }
     const fs::path folder = fs::path(scriptPath_).parent_path();
-    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string()};
+    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
 }
 
 bool StudioWindow::undo() {
