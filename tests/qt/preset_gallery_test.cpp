@@ -4,6 +4,7 @@
 #include "platform/imageio/image_files.h"
 #include "studio/studio_window.h"
 #include "support/world.h"
+#include "studio_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,6 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 const std::string kPresets = std::string(SPARKWELL_ASSETS) + "/presets";
-const std::string kDemo = std::string(SPARKWELL_ASSETS) + "/demo";
 
 TEST(PresetGallery, FindsThePresetsWithTheirNamesAndDescriptions) {
     const std::vector<Preset> presets = findPresets(kPresets);
@@ -86,12 +86,8 @@ TEST(PresetGallery, EachThumbnailShowsItsPresetRunningOnThePicture) {
 TEST(PresetGallery, ChoosingAPresetInTheStudioOpensItAsTheScene) {
     TempFolder folder;
     writePngFile(makeBackground(640, 480), folder.file("background.png"));
-    StudioOptions options;
-    options.background = folder.file("background.png");
-    auto studio = std::make_unique<StudioWindow>(options);
-    studio->platform().setMessageBoxesAnswerAtOnce(true);
     std::vector<std::string> messages;
-    studio->platform().onMessage([&](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
+    auto studio = makeStudio("", folder.file("background.png"), messages);
     studio->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return studio->framesPresented() >= 2; }, 20000));
 

@@ -17,6 +17,7 @@
 #include "studio/scene_text.h"
 #include "studio/script_pane.h"
 #include "support/world.h"
+#include "studio_support.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -46,8 +47,6 @@ namespace {
 
 using Answer = QMessageBox::StandardButton;
 
-const std::string kDemo = std::string(SPARKWELL_ASSETS) + "/demo";
-const std::string kObject = "Component(\"Sparkwell\").Object.";
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,15 +62,6 @@ std::string settingsText(const std::vector<PropertyEdit>& properties) {
     return text;
 }
 
-// The snow scene of the studio's own suite: a 300 x 200 engine rectangle at (100, 50) with 60
-// particles, its pictures named by their full paths.
-std::string offsetSnowScene(const std::string& afterStart = "") {
-    return kObject + "InitializeEngine BackgroundObject.hDC, BackgroundObject.hWnd, 300, 200, 100, 50, 150, -16, 60, 1, "
-                     "0, 0, 0, 1, 1, 5, 0, 2, 0, 0, 0, 200, 150, 40, \"" +
-           kDemo + "/snowflake.bmp\", 0, 0, 0, \"" + kDemo +
-           "/snowflake_mask.bmp\", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0\r\n" + kObject + "StartParticles\r\n" + afterStart;
-}
-
 // The studio on an 800 x 600 gradient with its settings kept in a folder of the test's own.
 // Message boxes are answered at once and recorded; the studio's questions are recorded and
 // answered from answers (Cancel when it runs out).
@@ -84,13 +74,7 @@ protected:
     void start(const std::string& scriptText, bool answerAtOnce = true) {
         writePngFile(makeBackground(800, 600), folder.file("background.png"));
         writeFileText(folder.file("scene.scene"), scriptText);
-        StudioOptions options;
-        options.script = folder.file("scene.scene");
-        options.background = folder.file("background.png");
-        studio = std::make_unique<StudioWindow>(options);
-        studio->platform().setMessageBoxesAnswerAtOnce(answerAtOnce);
-        studio->platform().onMessage(
-            [this](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
+        studio = makeStudio(folder.file("scene.scene"), folder.file("background.png"), messages, answerAtOnce);
         studio->platform().answerQuestionsWith([this](const StudioPlatform::Question& q) {
             questions.push_back(q.title.toStdString());
             if (answers.empty()) return QMessageBox::Cancel;
@@ -146,8 +130,8 @@ protected:
 
     TempFolder folder;
     TempFolder settings;
+    std::vector<std::string> messages;  // before the studio, which records into it until it is gone
     std::unique_ptr<StudioWindow> studio;
-    std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<Answer> answers;
     int closedWith = -1;

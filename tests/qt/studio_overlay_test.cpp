@@ -5,6 +5,7 @@
 #include "studio/host_view.h"
 #include "studio/studio_window.h"
 #include "support/world.h"
+#include "studio_support.h"
 
 #include <QAction>
 #include <QStatusBar>
@@ -21,7 +22,6 @@
 namespace sparkwell::test {
 namespace {
 
-const std::string kDemo = std::string(SPARKWELL_ASSETS) + "/demo";
 
 // --- the overlay against the engine's own placement rules ---
 
@@ -260,13 +260,7 @@ protected:
     void start(const std::string& script, int width = 640, int height = 480) {
         background = makeBackground(width, height);
         writePngFile(background, folder.file("background.png"));
-        StudioOptions options;
-        options.script = script;
-        options.background = folder.file("background.png");
-        studio = std::make_unique<StudioWindow>(options);
-        studio->platform().setMessageBoxesAnswerAtOnce(true);
-        studio->platform().onMessage(
-            [this](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
+        studio = makeStudio(script, folder.file("background.png"), messages);
         studio->show();
         // A press edits only while a window of the studio has focus, which a loaded machine gives late.
         ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 20000));
@@ -280,8 +274,8 @@ protected:
 
     TempFolder folder;
     Image background;
+    std::vector<std::string> messages;  // before the studio, which records into it until it is gone
     std::unique_ptr<StudioWindow> studio;
-    std::vector<std::string> messages;
 };
 
 TEST_F(StudioOverlayTest, AClickOnTheSparksSceneMovesTheRandomAreaKeepingItsSizeAsOneStep) {

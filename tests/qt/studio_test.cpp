@@ -6,6 +6,7 @@
 #include "studio/host_view.h"
 #include "studio/side_by_side.h"
 #include "support/world.h"
+#include "studio_support.h"
 
 #include <QSettings>
 #include <QTest>
@@ -45,18 +46,6 @@ std::vector<std::string> linesOf(const std::string& text, const std::string& lin
     return lines;
 }
 
-const std::string kDemo = std::string(SPARKWELL_ASSETS) + "/demo";
-
-// A snow scene whose 300 x 200 engine rectangle stands at (100, 50), so that a place on the
-// host and a place in the rectangle differ; the pictures are named by their full paths. wait
-// adds a Wait after the start and a setting after it.
-std::string offsetSnowScene(const std::string& afterStart = "") {
-    const std::string o = "Component(\"Sparkwell\").Object.";
-    return o + "InitializeEngine BackgroundObject.hDC, BackgroundObject.hWnd, 300, 200, 100, 50, 150, -16, 60, 1, 0, "
-               "0, 0, 1, 1, 5, 0, 2, 0, 0, 0, 200, 150, 40, \"" +
-           kDemo + "/snowflake.bmp\", 0, 0, 0, \"" + kDemo +
-           "/snowflake_mask.bmp\", 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0\r\n" + o + "StartParticles\r\n" + afterStart;
-}
 
 // The studio on an 800 x 600 gradient, larger than the demo's 640 x 480 engine rectangle, with
 // message boxes answered at once and recorded.
@@ -68,13 +57,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder);
         writePngFile(makeBackground(800, 600), folder.file("background.png"));
-        StudioOptions options;
-        options.script = script;
-        options.background = folder.file("background.png");
-        studio = std::make_unique<StudioWindow>(options);
-        studio->platform().setMessageBoxesAnswerAtOnce(true);
-        studio->platform().onMessage(
-            [this](int, const std::string& title, const std::string& text) { messages.push_back(title + ": " + text); });
+        studio = makeStudio(script, folder.file("background.png"), messages);
         studio->onClosed = [this](int code) { closedWith = code; };
         studio->show();
         // A click edits only in a studio that has focus and did not just gain it; on a loaded
@@ -95,8 +78,8 @@ protected:
     }
 
     TempFolder folder;
+    std::vector<std::string> messages;  // before the studio, which records into it until it is gone
     std::unique_ptr<StudioWindow> studio;
-    std::vector<std::string> messages;
     int closedWith = -1;
 };
 
