@@ -9,6 +9,12 @@
 namespace sparkwell::bench {
 namespace {
 
+// One run per raster operation a sprite may be drawn with.
+void everyRasterOp(benchmark::internal::Benchmark* b) {
+    for (RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint, RasterOp::SrcInvert, RasterOp::SrcErase})
+        b->Arg(static_cast<std::int64_t>(op));
+}
+
 void BM_SpriteTransfer(benchmark::State& state) {
     const auto rop = static_cast<std::uint32_t>(state.range(0));
     Surface screen(kSceneWidth, kSceneHeight, 0x00203050);
@@ -21,13 +27,7 @@ void BM_SpriteTransfer(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SpriteTransfer)
-    ->ArgName("rop")
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcCopy))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcAnd))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcPaint))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcInvert))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcErase));
+BENCHMARK(BM_SpriteTransfer)->ArgName("rop")->Apply(everyRasterOp);
 
 // Mask and sprite in one pass, per raster operation of the sprite: what a particle costs when
 // the yield between its two transfers would run nothing.
@@ -45,13 +45,7 @@ void BM_MaskedSpriteTransfer(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_MaskedSpriteTransfer)
-    ->ArgName("rop")
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcCopy))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcAnd))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcPaint))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcInvert))
-    ->Arg(static_cast<std::int64_t>(RasterOp::SrcErase));
+BENCHMARK(BM_MaskedSpriteTransfer)->ArgName("rop")->Apply(everyRasterOp);
 
 }  // namespace
 }  // namespace sparkwell::bench
