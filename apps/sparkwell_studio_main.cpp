@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,5 +31,9 @@ int main(int argc, char** argv) {
     } catch (const sparkwell::StudioError& e) {
         std::cerr << "sparkwell-studio: " << e.what() << "\n";
         return 2;
+    } catch (const std::exception& e) {
+        // Anything else that escapes ends the studio with its reason rather than an abort.
+        std::cerr << "sparkwell-studio: " << e.what() << "\n";
+        return 1;
     }
 }

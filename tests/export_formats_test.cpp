@@ -647,7 +647,7 @@ TEST(ExportFormats, AVideoPastItsLimitFailsAndLeavesNothing) {
 TEST(ExportFormats, ASheetLargerThanOnePictureStopsTheRun) {
     TempFolder folder;
     const std::string png = folder.file("huge.png");
-    const Result r = sparkwell({"run", "--size", "2048x2048", "--duration", "86400000", "--sheet", png});
+    const Result r = sparkwell({"run", "--size", "2048x2048", "--duration", "80000000", "--sheet", png});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "sparkwell: cannot write " + png +
                          ": 5 frames of 2048 x 2048 make a sheet larger than one picture may be (8192 pixels a side, "

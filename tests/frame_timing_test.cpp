@@ -111,6 +111,20 @@ TEST(MixPixels, EachChannelIsTheRoundedLinearMix) {
         EXPECT_EQ(mixPixels(c.a, c.b, c.part, c.total), c.expected) << std::hex << c.a << " " << c.b << " " << c.part;
 }
 
+// Plays presented to a loop as the command line does: a first pass gathers the tail, the
+// second streams the recording through the seam.
+Recording loopOf(const std::vector<Seen>& presented, std::int64_t overlapMs, std::int64_t endMs) {
+    const auto image = [](const Seen& f) { return tagged(rgb(static_cast<int>(f.tag), 0, 0)); };
+    auto tail = std::make_shared<LoopTail>(overlapMs);
+    for (const Seen& f : presented) tail->addFrame(image(f), f.atMs);
+    tail->finish(endMs);
+    Recording out;
+    SeamlessLoop sink(std::make_unique<RecordingSink>(out), tail);
+    for (const Seen& f : presented) sink.addFrame(image(f), f.atMs);
+    sink.finish(endMs);
+    return out;
+}
+
 // The run ends at 150 with an overlap of 50, so the output is [0, 100) and the frames from 100
 // on are mixed into its start. A frame is tagged with a red level; the output frame at t < 50
 // is (tail * (50 - t) + own * t) / 50, tail being the first frame at or after 100 + t.
@@ -130,13 +144,13 @@ TEST(SeamlessLoop, TheFirstFramesAreMixedWithTheFramesThatFollowTheEnd) {
         {"of two frames at one moment the later one stood",
          {{0, 0}, {50, 50}, {100, 100}, {200, 100}, {150, 150}},
          {{200, 0}, {50, 50}}},
+        {"no frame past the end: the last one is every tail",
+         {{0, 0}, {30, 30}, {60, 60}, {90, 90}},
+         {{90, 0}, {(90 * 20 + 30 * 30) / 50, 30}, {60, 60}, {90, 90}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Recording out;
-        SeamlessLoop sink(std::make_unique<RecordingSink>(out), 50);
-        for (const Seen& f : c.presented) sink.addFrame(tagged(rgb(static_cast<int>(f.tag), 0, 0)), f.atMs);
-        sink.finish(150);
+        const Recording out = loopOf(c.presented, 50, 150);
         std::vector<Seen> expected = c.expected;
         for (Seen& e : expected) e.tag = rgb(static_cast<int>(e.tag), 0, 0);
         // The frames and times of the recording up to its end, where the output ends.
@@ -145,13 +159,42 @@ TEST(SeamlessLoop, TheFirstFramesAreMixedWithTheFramesThatFollowTheEnd) {
     }
 }
 
-TEST(SeamlessLoop, ARecordingShorterThanTheOverlapIsAFailure) {
-    Recording out;
-    SeamlessLoop sink(std::make_unique<RecordingSink>(out), 100);
-    for (std::int64_t at = 0; at <= 150; at += 30) sink.addFrame(tagged(1), at);
-    const std::string why = failureOf([&] { sink.finish(150); });  // output [0, 50): 50 ms
+TEST(SeamlessLoop, ARecordingShorterThanTheOverlapIsAFailureOfTheFirstPass) {
+    LoopTail tail(100);
+    for (std::int64_t at = 0; at <= 150; at += 30) tail.addFrame(tagged(1), at);
+    const std::string why = failureOf([&] { tail.finish(150); });  // output [0, 50): 50 ms
     EXPECT_NE(why.find("--loop 100: the recording is only 50 ms long"), std::string::npos) << why;
-    EXPECT_TRUE(out.frames.empty());
+}
+
+// The tail holds the last overlap of frames however long the run: a limit that a few frames
+// fit is never reached on a long run, and one frame too many is a failure naming the limit.
+TEST(SeamlessLoop, TheTailHoldsOnlyTheOverlapOfFrames) {
+    const Image frame{64, 64, std::vector<Pixel>(64 * 64, 0)};
+    const std::uint64_t frameBytes = frame.pixels.size() * sizeof(Pixel);
+    LoopTail longRun(100, 4 * frameBytes);  // frames every 40 ms: at most 4 within 100 ms and one before
+    EXPECT_NO_THROW({
+        for (std::int64_t at = 1; at < 100'000; at += 40) longRun.addFrame(frame, at);
+    });
+    LoopTail tooLong(200, 4 * frameBytes);
+    const std::string why = failureOf([&] {
+        for (std::int64_t at = 1; at < 1000; at += 40) tooLong.addFrame(frame, at);
+    });
+    EXPECT_EQ(why, "--loop 200: the frames it cross-fades take more than 0 MB of memory at 64 x 64 pixels; a "
+                   "shorter --loop or a smaller picture needs less");
+}
+
+// The seam of the second pass stands on the first: a run that differs is told, not mixed.
+TEST(SeamlessLoop, ASecondPassThatDiffersFromTheFirstIsAFailure) {
+    auto tail = std::make_shared<LoopTail>(50);
+    for (std::int64_t at : {0, 40, 80, 120, 160}) tail->addFrame(tagged(1), at);
+    tail->finish(160);
+    const std::string says = "--loop 50: the scene did not run the same way twice";
+    Recording out;
+    SeamlessLoop laterStart(std::make_unique<RecordingSink>(out), tail);
+    EXPECT_NE(failureOf([&] { laterStart.addFrame(tagged(1), 10); }).find(says), std::string::npos);
+    SeamlessLoop laterEnd(std::make_unique<RecordingSink>(out), tail);
+    laterEnd.addFrame(tagged(1), 0);
+    EXPECT_NE(failureOf([&] { laterEnd.finish(170); }).find(says), std::string::npos);
 }
 
 // --- through the command line: the demo scene ticks at 1, 41, 81, ... ms ---

@@ -143,7 +143,7 @@ TEST(OutputLimits, AnOutputPastItsLimitStopsTheRunAndLeavesNothing) {
     const std::string gif = folder.file("long.gif");
     std::string err;
     // A day of virtual time would write gigabytes; the limit stops it within a few frames.
-    EXPECT_EQ(run({"run", "--gif", gif, "--max-output-mb", "1", "--duration", "86400000"}, &err), 1);
+    EXPECT_EQ(run({"run", "--gif", gif, "--max-output-mb", "1", "--duration", "80000000"}, &err), 1);
     EXPECT_NE(err.find("sparkwell: cannot write " + gif + ": it would grow past 1 MB (--max-output-mb raises the limit)"),
               std::string::npos)
         << err;
@@ -169,10 +169,10 @@ TEST(OutputLimits, TwoOutputsInOnePlaceAreRefusedBeforeAnythingIsMade) {
     EXPECT_FALSE(fs::exists(place));
 }
 
-// SIGTERM or Ctrl+C in the middle of a long GIF: the temporary goes, and the process ends by
-// that signal, so a shell sees the usual exit status.
+// SIGTERM, Ctrl+C or a closed terminal in the middle of a long GIF: the temporary goes, and the
+// process ends by that signal, so a shell sees the usual exit status.
 TEST(OutputLimits, AnInterruptedRunLeavesNoTemporaryBehind) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempFolder folder;
         const std::string gif = folder.file("run.gif");
         const pid_t child = ::fork();
@@ -180,7 +180,7 @@ TEST(OutputLimits, AnInterruptedRunLeavesNoTemporaryBehind) {
         if (child == 0) {
             removeUnfinishedOutputsOnInterrupt();
             std::ostringstream out, err;
-            commandLineMain({"run", "--gif", gif, "--duration", "86400000"}, out, err);
+            commandLineMain({"run", "--gif", gif, "--duration", "80000000"}, out, err);
             ::_exit(0);
         }
         // Wait for the temporary to appear, then interrupt.

@@ -164,10 +164,28 @@ TEST_F(ScriptRunnerTest, WaitTakesAnyNumberAsWholeMilliseconds) {
     };
     for (const auto& [script, ms] : cases) {
         SCOPED_TRACE(script);
+        // A runner of its own: the waits of one runner add up to a day at most.
+        ScriptRunner fresh{w.control, w.host, w.platform, assets.path().string()};
         const std::int64_t before = w.platform.now();
-        runClean(script);
+        const auto error = fresh.run(parseScript(script).script);
+        ASSERT_FALSE(error) << error->message;
         EXPECT_EQ(w.platform.now() - before, ms);
     }
+}
+
+// Each Wait may be up to a day, but not many of them: the script stops at the Wait that would
+// take its waits past a day in all, before any of its time passes, and the time of the waits
+// before it, also in scripts run earlier on the runner, counts.
+TEST_F(ScriptRunnerTest, TheWaitsOfARunnerAddUpToADayAtMost) {
+    runClean("Wait 43200000\nWait 43199990");
+    const std::int64_t before = w.platform.now();
+    const auto error = run("Wait 5\nWait 6\n" + O + "WindPower = 3");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->line, 2);
+    EXPECT_EQ(error->message,
+              "Wait 6 would let the script's waits pass 86400000 ms of virtual time in all, after 86399995 ms "
+              "waited before it");
+    EXPECT_EQ(w.platform.now() - before, 5);
 }
 
 TEST_F(ScriptRunnerTest, RuntimeErrorsStopAtTheirStatementAndKeepWhatRanBefore) {

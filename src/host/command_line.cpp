@@ -4,6 +4,8 @@
 #include "host/run_options.h"
 #include "host/sweep_command.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace sparkwell {
@@ -22,6 +24,17 @@ int commandLineMain(const std::vector<std::string>& arguments, std::ostream& out
     } catch (const UsageError& e) {
         err << "sparkwell: " << e.message << "\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        err << "sparkwell: out of memory: the run needs more than this machine gives it\n";
+        return 1;
+    } catch (const std::exception& e) {
+        // Whatever escapes a command ends it with its reason, never an abort; unfinished
+        // outputs are removed as their owners unwind.
+        err << "sparkwell: " << e.what() << "\n";
+        return 1;
+    } catch (...) {
+        err << "sparkwell: the run stopped on an unexpected failure\n";
+        return 1;
     }
 }
 

@@ -52,10 +52,62 @@ void RecordFrom::finish(std::int64_t endMs) {
     inner_->finish(endMs);
 }
 
-SeamlessLoop::SeamlessLoop(std::unique_ptr<FrameSink> inner, std::int64_t overlapMs)
-    : inner_(std::move(inner)), overlapMs_(overlapMs) {}
+namespace {
 
-void SeamlessLoop::addFrame(const Image& image, std::int64_t atMs) { frames_.push_back({image, atMs}); }
+std::uint64_t bytesOf(const Image& image) { return image.pixels.size() * sizeof(Pixel); }
+
+}  // namespace
+
+LoopTail::LoopTail(std::int64_t overlapMs, std::uint64_t limitBytes) : overlapMs_(overlapMs), limitBytes_(limitBytes) {}
+
+void LoopTail::addFrame(const Image& image, std::int64_t atMs) {
+    if (!firstMs_) firstMs_ = atMs;
+    // Of frames presented at one moment, the last is what stood on the surface.
+    if (!frames_.empty() && frames_.back().atMs == atMs) {
+        heldBytes_ -= bytesOf(frames_.back().image);
+        frames_.pop_back();
+    }
+    frames_.push_back({image, atMs});
+    heldBytes_ += bytesOf(image);
+    // The run ends at atMs or later, so the recording at atMs - overlap or later: a frame is
+    // needed no more once a later one came before that.
+    while (frames_.size() >= 2 && frames_[1].atMs < atMs - overlapMs_) {
+        heldBytes_ -= bytesOf(frames_.front().image);
+        frames_.pop_front();
+    }
+    if (heldBytes_ > limitBytes_) {
+        throw Failure("--loop " + std::to_string(overlapMs_) + ": the frames it cross-fades take more than " +
+                      std::to_string(limitBytes_ >> 20) + " MB of memory at " + std::to_string(image.width) + " x " +
+                      std::to_string(image.height) + " pixels; a shorter --loop or a smaller picture needs less");
+    }
+}
+
+void LoopTail::finish(std::int64_t endMs) {
+    const std::int64_t loopEnd = endMs - overlapMs_;
+    if (firstMs_ && loopEnd - *firstMs_ < overlapMs_) {
+        throw Failure("--loop " + std::to_string(overlapMs_) + ": the recording is only " +
+                      std::to_string(std::max<std::int64_t>(loopEnd - *firstMs_, 0)) +
+                      " ms long, too short to cross-fade that much of it");
+    }
+    while (frames_.size() >= 2 && frames_[1].atMs < loopEnd) frames_.pop_front();
+    endMs_ = endMs;
+}
+
+const Image& LoopTail::frameAt(std::int64_t moment, std::size_t& from) const {
+    if (frames_.empty()) throw Failure("--loop " + std::to_string(overlapMs_) + ": no frame to cross-fade");
+    while (from + 1 < frames_.size() && frames_[from].atMs < moment) ++from;
+    return frames_[from].image;
+}
+
+SeamlessLoop::SeamlessLoop(std::unique_ptr<FrameSink> inner, std::shared_ptr<const LoopTail> tail)
+    : inner_(std::move(inner)), tail_(std::move(tail)) {
+    if (!tail_ || !tail_->finished()) throw Failure("--loop: the frames past the end were not gathered first");
+}
+
+void SeamlessLoop::differs() const {
+    throw Failure("--loop " + std::to_string(tail_->overlapMs()) +
+                  ": the scene did not run the same way twice, so its end cannot be cross-faded into its start");
+}
 
 Pixel mixPixels(Pixel a, Pixel b, std::int64_t part, std::int64_t total) {
     Pixel out = 0;
@@ -68,45 +120,52 @@ Pixel mixPixels(Pixel a, Pixel b, std::int64_t part, std::int64_t total) {
     return out;
 }
 
-void SeamlessLoop::finish(std::int64_t endMs) {
-    const std::int64_t loopEnd = endMs - overlapMs_;
-    if (frames_.empty()) {
-        inner_->finish(loopEnd);
+void SeamlessLoop::addFrame(const Image& image, std::int64_t atMs) {
+    if (!any_ && tail_->firstMs() != atMs) differs();
+    any_ = true;
+    const std::int64_t loopEnd = tail_->recordingEndMs();
+    if (atMs >= loopEnd) return;  // only mixed in, from the tail of the first run
+    const std::int64_t overlap = tail_->overlapMs();
+    const std::int64_t t = atMs - *tail_->firstMs();
+    if (t >= overlap) {
+        inner_->addFrame(image, atMs);
         return;
     }
-    const std::int64_t first = frames_.front().atMs;
-    if (loopEnd - first < overlapMs_) {
-        throw Failure("--loop " + std::to_string(overlapMs_) + ": the recording is only " +
-                      std::to_string(std::max<std::int64_t>(loopEnd - first, 0)) +
-                      " ms long, too short to cross-fade that much of it");
-    }
-    // The frames ask for their tails in time order, so the search goes on from the last one.
-    std::size_t tail = 0;
-    for (const Held& frame : frames_) {
-        if (frame.atMs >= loopEnd) break;
-        const std::int64_t t = frame.atMs - first;
-        if (t >= overlapMs_) {
-            inner_->addFrame(frame.image, frame.atMs);
-            continue;
-        }
-        while (tail + 1 < frames_.size() && frames_[tail].atMs < loopEnd + t) ++tail;
-        // Of frames presented at one moment, the last is what stood on the surface.
-        while (tail + 1 < frames_.size() && frames_[tail + 1].atMs == frames_[tail].atMs) ++tail;
-        const Image& from = frames_[tail].image;
-        Image mixed = frame.image;
-        const std::size_t count = std::min(mixed.pixels.size(), from.pixels.size());
-        for (std::size_t i = 0; i < count; ++i) mixed.pixels[i] = mixPixels(from.pixels[i], mixed.pixels[i], t, overlapMs_);
-        inner_->addFrame(mixed, frame.atMs);
-    }
-    frames_.clear();
-    inner_->finish(loopEnd);
+    const Image& from = tail_->frameAt(loopEnd + t, tailIndex_);
+    Image mixed = image;
+    const std::size_t count = std::min(mixed.pixels.size(), from.pixels.size());
+    for (std::size_t i = 0; i < count; ++i) mixed.pixels[i] = mixPixels(from.pixels[i], mixed.pixels[i], t, overlap);
+    inner_->addFrame(mixed, atMs);
+}
+
+void SeamlessLoop::finish(std::int64_t endMs) {
+    if (endMs != tail_->runEndMs() || any_ != tail_->firstMs().has_value()) differs();
+    inner_->finish(tail_->recordingEndMs());
+}
+
+std::unique_ptr<FrameSink> gatherLoopTail(const RunOptions& o, const Image& surfaceAtStart,
+                                          std::shared_ptr<LoopTail> tail) {
+    // The first run's outputs are the tail alone, reached as the outputs are.
+    class Into final : public FrameSink {
+    public:
+        explicit Into(std::shared_ptr<LoopTail> tail) : tail_(std::move(tail)) {}
+        void addFrame(const Image& image, std::int64_t atMs) override { tail_->addFrame(image, atMs); }
+        void finish(std::int64_t endMs) override { tail_->finish(endMs); }
+
+    private:
+        std::shared_ptr<LoopTail> tail_;
+    };
+    std::unique_ptr<FrameSink> chain = std::make_unique<Into>(std::move(tail));
+    if (o.fromMs) chain = std::make_unique<RecordFrom>(std::move(chain), *o.fromMs, surfaceAtStart);
+    return chain;
 }
 
 std::vector<std::unique_ptr<FrameSink>> applyFrameTiming(std::vector<std::unique_ptr<FrameSink>> sinks,
-                                                         const RunOptions& o, const Image& surfaceAtStart) {
+                                                         const RunOptions& o, const Image& surfaceAtStart,
+                                                         std::shared_ptr<const LoopTail> tail) {
     if (sinks.empty() || (!o.fromMs && !o.loopMs)) return sinks;
     std::unique_ptr<FrameSink> chain = std::make_unique<FrameFanOut>(std::move(sinks));
-    if (o.loopMs) chain = std::make_unique<SeamlessLoop>(std::move(chain), *o.loopMs);
+    if (o.loopMs) chain = std::make_unique<SeamlessLoop>(std::move(chain), std::move(tail));
     if (o.fromMs) chain = std::make_unique<RecordFrom>(std::move(chain), *o.fromMs, surfaceAtStart);
     std::vector<std::unique_ptr<FrameSink>> out;
     out.push_back(std::move(chain));

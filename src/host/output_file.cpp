@@ -164,6 +164,8 @@ void writeWholeFile(const std::string& path, std::string_view bytes, std::uint64
 void removeUnfinishedOutputsOnInterrupt() {
     std::signal(SIGINT, removeUnfinishedAndDie);
     std::signal(SIGTERM, removeUnfinishedAndDie);
+    // A closed terminal ends the run as a kill does.
+    std::signal(SIGHUP, removeUnfinishedAndDie);
 }
 
 }  // namespace sparkwell

@@ -44,8 +44,8 @@ private:
 void writeWholeFile(const std::string& path, std::string_view bytes,
                     std::uint64_t limitBytes = kDefaultOutputLimitBytes);
 
-// SIGINT and SIGTERM remove the temporaries of the files not yet committed, then end the
-// process by the signal as it would have ended without this (exit codes 130 and 143).
+// SIGINT, SIGTERM and SIGHUP remove the temporaries of the files not yet committed, then end
+// the process by the signal as it would have ended without this (exit codes 130, 143 and 129).
 void removeUnfinishedOutputsOnInterrupt();
 
 }  // namespace sparkwell

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace sparkwell {
 
@@ -31,6 +32,7 @@ const char* const kCommandLineHelp =
     "  --assets DIR       the folder GetPath(n) gives (default: the script's folder)\n"
     "  --seed N           seed of the engine's random generator (default 1)\n"
     "  --frames DIR       write the host surface after every redraw as DIR/frame-00001.png, ...\n"
+    "  --overwrite        replace the frames an earlier run left in the --frames folder\n"
     "  --gif FILE         write the same frames as one animated GIF\n"
     "  --out FILE         write them as FILE in the format of its extension: .gif, .webp (animated),\n"
     "                     .mp4 (H.264) or .webm (VP9); may be given more than once\n"
@@ -97,6 +99,16 @@ void checkSceneInputOptions(const SceneInputOptions& o) {
     if (o.background && o.size) throw UsageError{"--background and --size exclude each other"};
 }
 
+bool namesFrameFile(const std::string& name) {
+    constexpr std::string_view kStart = "frame-", kEnd = ".png";
+    if (name.size() < kStart.size() + 5 + kEnd.size() || name.compare(0, kStart.size(), kStart) != 0 ||
+        name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kStart.size()),
+                       name.end() - static_cast<std::ptrdiff_t>(kEnd.size()),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool namesPngFile(const std::string& path) {
     return equalsIgnoringAsciiCase(std::filesystem::path(path).extension().string(), ".png");
 }
@@ -106,6 +118,10 @@ std::pair<int, int> parseSizeOption(const std::string& text) {
     long long w = 0, h = 0;
     if (x == std::string::npos || !parseWhole(text.substr(0, x), 1, 8192, w) || !parseWhole(text.substr(x + 1), 1, 8192, h))
         throw UsageError{"--size needs WxH with each side from 1 to 8192, not '" + text + "'"};
+    // The host surface is a picture like any other, and is held as such by every output.
+    if (w * h > kMaxPicturePixels)
+        throw UsageError{"--size " + text + " is " + std::to_string(w * h) + " pixels; a picture holds at most " +
+                         std::to_string(kMaxPicturePixels) + " (4096 x 4096)"};
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
@@ -153,6 +169,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--frames") {
             o.framesFolder = value("a folder");
+        } else if (a == "--overwrite") {
+            o.overwriteFrames = true;
         } else if (a == "--gif") {
             o.gifPath = value("a file");
         } else if (a == "--out") {
@@ -202,6 +220,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
     }
     checkSceneInputOptions(o);
     if (o.sheetColumns && !o.sheetPath) throw UsageError{"--columns needs --sheet"};
+    if (o.overwriteFrames && !o.framesFolder) throw UsageError{"--overwrite needs --frames"};
     if (o.webpQuality && std::none_of(o.outPaths.begin(), o.outPaths.end(),
                                       [](const std::string& p) { return outFormatOf(p) == OutFormat::Webp; }))
         throw UsageError{"--quality applies to a .webp of --out, and none is asked for"};

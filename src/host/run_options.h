@@ -26,6 +26,7 @@ struct RunOptions : SceneInputOptions {
     std::optional<std::int64_t> durationMs;
     std::uint64_t seed = 1;
     std::optional<std::string> framesFolder;
+    bool overwriteFrames = false;  // --overwrite: frames of an earlier run in framesFolder go
     std::optional<std::string> gifPath;
     std::vector<std::string> outPaths;  // --out, each in the format its extension names
     std::optional<int> webpQuality;     // lossy WebP of this quality; lossless without it
@@ -73,6 +74,8 @@ bool readSceneInputOption(const std::string& option, ValueReader&& value, SceneI
 }
 // The scene-input options together: --background and --size exclude each other.
 void checkSceneInputOptions(const SceneInputOptions& o);
+// name is one the frames folder writes: frame-00001.png and on.
+bool namesFrameFile(const std::string& name);
 // A sheet or contact sheet is a PNG picture: path's extension is .png, whatever its case.
 bool namesPngFile(const std::string& path);
 

@@ -1,11 +1,13 @@
 #include "host/scene_session.h"
 
+#include "platform/imageio/cached_picture_loader.h"
 #include "platform/imageio/image_files.h"
 
 namespace sparkwell {
 
 SceneSession::SceneSession(Image background, std::uint64_t seed)
-    : platform(std::make_unique<FilePictureLoader>()),
+    // A script may load one picture many times: each file is decoded once while it is unchanged.
+    : platform(std::make_unique<CachedPictureLoader>(std::make_unique<FilePictureLoader>())),
       context(platform, seed),
       windows(context),
       host(platform, std::move(background)),

@@ -161,6 +161,13 @@ void ScriptRunner::execute(const Statement& s) {
                                         " ms pass at once: " + shown(ms) + " ms");
         }
         if (!letTimePass_) fault(s.position, "Wait: time cannot pass on this host");
+        // Each Wait within a day is not enough: many of them would run for years.
+        if (waitedMs_ + whole > kMaxVirtualTimeMs) {
+            fault(s.value.position, "Wait " + shown(ms) + " would let the script's waits pass " +
+                                        std::to_string(kMaxVirtualTimeMs) + " ms of virtual time in all, after " +
+                                        std::to_string(waitedMs_) + " ms waited before it");
+        }
+        waitedMs_ += whole;
         try {
             letTimePass_(whole);
         } catch (const Failure& f) {

@@ -15,7 +15,7 @@ class ParticleControl;
 class Platform;
 
 // The most virtual time one request lets pass, a script's Wait or the command line's
-// --duration: a day, far beyond any scene.
+// --duration, and one run in all: a day, far beyond any scene.
 inline constexpr std::int32_t kMaxVirtualTimeMs = 86'400'000;
 
 // Why a script stopped: where the failing part stands (the argument, operator or name at
@@ -61,6 +61,7 @@ private:
     LetTimePass letTimePass_;
     std::string assetsFolder_;
     std::string componentName_;
+    std::int64_t waitedMs_ = 0;  // by every Wait of the scripts run so far
 };
 
 }  // namespace sparkwell
