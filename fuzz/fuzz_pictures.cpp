@@ -20,6 +20,12 @@ namespace {
 
 std::string inputFolder;
 std::string inputPath;
+bool playedInProcess = false;
+
+// In this process a metafile player has none of the child's limits on time and memory: a file
+// of a million records would take gigabytes or minutes. The players' code is as well reached
+// by files of a few thousand records, so longer inputs are left to the child-process mode.
+constexpr std::size_t kMaxInProcessBytes = 64 * 1024;
 
 // The input's folder goes when the fuzzer ends, so runs do not pile folders up in /tmp.
 void removeInputFolder() {
@@ -56,7 +62,8 @@ void load(const sparkwell::PictureLimits& limits) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* inProcess = std::getenv("SPARKWELL_FUZZ_IN_PROCESS");
-    sparkwell::playMetafilesInProcess(inProcess != nullptr && std::string(inProcess) == "1");
+    playedInProcess = inProcess != nullptr && std::string(inProcess) == "1";
+    sparkwell::playMetafilesInProcess(playedInProcess);
     char folder[] = "/tmp/fuzz_pictures.XXXXXX";
     if (::mkdtemp(folder) == nullptr) std::abort();
     inputFolder = folder;
@@ -66,6 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (playedInProcess && size > kMaxInProcessBytes) return 0;
     const int file = ::open(inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0) std::abort();
     for (std::size_t done = 0; done < size;) {
