@@ -62,19 +62,29 @@ LoopTail::LoopTail(std::int64_t overlapMs, std::uint64_t limitBytes) : overlapMs
 
 void LoopTail::addFrame(const Image& image, std::int64_t atMs) {
     if (!firstMs_) firstMs_ = atMs;
+    // A frame that goes lends its memory to the one that comes: a long run copies frames into
+    // pictures it already has rather than allocating one each time.
+    Image spare;
+    const auto release = [&](Held& held) {
+        heldBytes_ -= bytesOf(held.image);
+        spare = std::move(held.image);
+    };
     // Of frames presented at one moment, the last is what stood on the surface.
     if (!frames_.empty() && frames_.back().atMs == atMs) {
-        heldBytes_ -= bytesOf(frames_.back().image);
+        release(frames_.back());
         frames_.pop_back();
     }
-    frames_.push_back({image, atMs});
-    heldBytes_ += bytesOf(image);
     // The run ends at atMs or later, so the recording at atMs - overlap or later: a frame is
     // needed no more once a later one came before that.
     while (frames_.size() >= 2 && frames_[1].atMs < atMs - overlapMs_) {
-        heldBytes_ -= bytesOf(frames_.front().image);
+        release(frames_.front());
         frames_.pop_front();
     }
+    spare.width = image.width;
+    spare.height = image.height;
+    spare.pixels.assign(image.pixels.begin(), image.pixels.end());
+    frames_.push_back({std::move(spare), atMs});
+    heldBytes_ += bytesOf(image);
     if (heldBytes_ > limitBytes_) {
         throw Failure("--loop " + std::to_string(overlapMs_) + ": the frames it cross-fades take more than " +
                       std::to_string(limitBytes_ >> 20) + " MB of memory at " + std::to_string(image.width) + " x " +

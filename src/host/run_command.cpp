@@ -199,7 +199,7 @@ struct Pass {
     SceneSession session;
     std::vector<std::unique_ptr<FrameSink>> sinks;
     std::optional<std::string> outputFailure;
-    bool scriptFailed = false;
+    Image frame;  // the host surface as the sinks see it
 
     Pass(const Prepared& p, std::uint64_t seed) : session(p.background, seed) {}
 };
@@ -218,8 +218,13 @@ PassEnd play(Pass& pass, const RunOptions& o, const Prepared& p, std::ostream* e
         progress.countFrame();
         if (pass.outputFailure || pass.sinks.empty()) return;
         try {
-            const Image image = session.host.surface().image();
-            for (auto& sink : pass.sinks) sink->addFrame(image, session.platform.now());
+            // One buffer for every frame: a copy into memory already touched, not a new picture.
+            const Surface& surface = session.host.surface();
+            Image& frame = pass.frame;
+            frame.width = surface.width();
+            frame.height = surface.height();
+            frame.pixels.assign(surface.pixels().begin(), surface.pixels().end());
+            for (auto& sink : pass.sinks) sink->addFrame(frame, session.platform.now());
         } catch (const std::exception& e) {
             pass.outputFailure = e.what();
         }
