@@ -27,6 +27,12 @@ std::string readText(const std::string& path) { return readFileBytes(path); }
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::string snow() { return builtInAssetsFolder() + "/demo/snow.scene"; }
 
 // Two wind values and two seeds, small and short: four cells of 64 x 48 at 300 ms.
@@ -63,20 +69,25 @@ std::string line(const std::string& text, const std::string& part) {
     return text.substr(begin, text.find('\n', at) - begin);
 }
 
-TEST(Sweep, TheSheetIsTheSameByteForByteOnOneThreadOrTwo) {
+TEST(Sweep, TheSheetIsTheSameByteForByteWhateverTheNumberOfThreads) {
     TempFolder folder;
     const Result one = sparkwell(smallSweep(folder.file("one.png"), "1"));
-    const Result two = sparkwell(smallSweep(folder.file("two.png"), "2"));
     ASSERT_EQ(one.code, 0) << one.err;
-    ASSERT_EQ(two.code, 0) << two.err;
     const std::string sheet = readText(folder.file("one.png"));
     ASSERT_FALSE(sheet.empty());
-    EXPECT_EQ(readText(folder.file("two.png")), sheet);
-    for (const char* cell : {"cell-001.scene", "cell-002.scene", "cell-003.scene", "cell-004.scene"}) {
-        // The scripts differ only in the folder their frames go to when run again.
-        std::string a = readText(folder.file(std::string("one-cells/") + cell));
-        for (std::size_t at; (at = a.find("one-cells")) != std::string::npos;) a.replace(at, 3, "two");
-        EXPECT_EQ(a, readText(folder.file(std::string("two-cells/") + cell))) << cell;
+    // Three threads share four cells unevenly.
+    for (const std::string threads : {"2", "3"}) {
+        SCOPED_TRACE(threads);
+        const std::string name = "run" + threads;
+        const Result r = sparkwell(smallSweep(folder.file(name + ".png"), threads));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(readText(folder.file(name + ".png")), sheet);
+        for (const char* cell : {"cell-001.scene", "cell-002.scene", "cell-003.scene", "cell-004.scene"}) {
+            // The scripts differ only in the folder their frames go to when run again.
+            std::string a = readText(folder.file(std::string("one-cells/") + cell));
+            for (std::size_t at; (at = a.find("one-cells")) != std::string::npos;) a.replace(at, 3, name);
+            EXPECT_EQ(a, readText(folder.file(name + "-cells/" + cell))) << cell;
+        }
     }
     EXPECT_FALSE(fs::exists(folder.file("one-cells/cell-005.scene")));
 }
@@ -159,6 +170,13 @@ TEST(Sweep, BadInputIsOneLineExitTwoAndWritesNothing) {
         {{"--at", "-1"}, "--at needs a whole number"},
         {{"--at", "10", "--seeds", "5-1"}, "--seeds needs A-B"},
         {{"--at", "10", "--seeds", "1-100000"}, "more seeds than the 4096 cells"},
+        // Ranges and single seeds within the limit each, but not together.
+        {{"--at", "10", "--seeds", "0-4095,0"}, "more seeds than the 4096 cells"},
+        {{"--at", "10", "--seeds", repeated("0-4095,", 40) + "0-4095"}, "more seeds than the 4096 cells"},
+        {{"--at", "10", "--seeds", repeated("7,", 4096) + "7"}, "more seeds than the 4096 cells"},
+        // As long as one argument may be: refused, not listed until memory runs out.
+        {{"--at", "10", "--seeds", repeated("0-4095,", 18'000) + "0-4095"}, "more seeds than the 4096 cells"},
+        {{"--at", "10", "--seeds", "0-2047", "--vary", "WindPower=1,2,3"}, "more than the 4096 cells it may render"},
         {{"--at", "10", "--threads", "0"}, "--threads needs a whole number from 1"},
         {{"--at", "10", "--out", folder.file("sheet.jpg")}, "its name ends in .png"},
         {{"--at", "10", "--out", folder.file("no/such/sheet.png")}, "does not exist"},
@@ -177,6 +195,34 @@ TEST(Sweep, BadInputIsOneLineExitTwoAndWritesNothing) {
         EXPECT_FALSE(fs::exists(sheet)) << c.says;
         EXPECT_FALSE(fs::exists(folder.file("sheet-cells"))) << c.says;
     }
+}
+
+TEST(Sweep, TheCellsAreCountedOverEverySeedAndValueUpToTheLimitItself) {
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t seeds;
+    };
+    const std::vector<Case> cases = {
+        {{"--seeds", "0-4095"}, 4096},
+        {{"--seeds", "0-2047,2048-4095"}, 4096},
+        {{"--seeds", "0-1023", "--vary", "WindPower=1,2", "--vary", "SwirlPower=1,2"}, 1024},
+        {{"--seeds", "4611686018427387903-4611686018427387904"}, 2},  // up to 2^62
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"sweep", "--at", "10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        try {
+            EXPECT_EQ(parseSweepOptions(args).seeds.size(), c.seeds) << c.args[1];
+        } catch (const UsageError& e) {
+            ADD_FAILURE() << c.args[1] << ": " << e.message;
+        }
+    }
+    // Seeds keep the order they are written in, ranges and single ones alike.
+    const SweepOptions o = parseSweepOptions({"sweep", "--at", "10", "--seeds", "9,2-4,0,3"});
+    EXPECT_EQ(o.seeds, (std::vector<std::uint64_t>{9, 2, 3, 4, 0, 3}));
+    EXPECT_THROW(parseSweepOptions({"sweep", "--at", "10", "--seeds", "0-1024", "--vary", "WindPower=1,2", "--vary",
+                                    "SwirlPower=1,2"}),
+                 UsageError);
 }
 
 TEST(Sweep, ACellWhoseScriptStopsIsToldAndShownWhereItStopped) {

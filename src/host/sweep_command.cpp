@@ -65,7 +65,14 @@ std::vector<std::uint64_t> parseSeeds(const std::string& text) {
     const auto bad = [&text] {
         return UsageError{"--seeds needs A-B or A,B,... of whole numbers from 0 to 2^62, not '" + text + "'"};
     };
-    std::vector<std::uint64_t> seeds;
+    const auto tooMany = [&text] {
+        return UsageError{"--seeds " + text + ": more seeds than the " + std::to_string(kMaxSweepCells) +
+                          " cells a sweep renders"};
+    };
+    // Every part is read and counted before any seed is listed, so that many ranges, each within
+    // the limit, cannot together list more seeds than a sweep may render.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::uint64_t count = 0;
     for (const std::string& part : splitAt(text, ',')) {
         long long low = 0, high = 0;
         const std::size_t dash = part.find('-');
@@ -76,11 +83,17 @@ std::vector<std::uint64_t> parseSeeds(const std::string& text) {
                    !parseWhole(part.substr(dash + 1), 0, 1LL << 62, high) || high < low) {
             throw bad();
         }
-        if (static_cast<unsigned long long>(high - low) >= kMaxSweepCells)
-            throw UsageError{"--seeds " + text + ": more seeds than the " + std::to_string(kMaxSweepCells) +
-                             " cells a sweep renders"};
-        for (long long s = low; s <= high; ++s) seeds.push_back(static_cast<std::uint64_t>(s));
+        const auto length = static_cast<std::uint64_t>(high - low) + 1;
+        if (length > kMaxSweepCells) throw tooMany();
+        // No overflow: each length is at most the limit, and there are fewer parts than bytes.
+        count += length;
+        ranges.emplace_back(static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high));
     }
+    if (count > kMaxSweepCells) throw tooMany();
+    std::vector<std::uint64_t> seeds;
+    seeds.reserve(static_cast<std::size_t>(count));
+    for (const auto& [low, high] : ranges)
+        for (std::uint64_t s = low; s <= high; ++s) seeds.push_back(s);
     return seeds;
 }
 
@@ -99,6 +112,21 @@ SweepProperty parseVary(const std::string& text) {
         if (!plain) throw UsageError{"--vary " + text + ": a value is empty or holds a quote or a control character"};
     }
     return p;
+}
+
+// The seeds times the values of every varied property, counted before any cell exists, each
+// product checked before it is taken so that it cannot wrap.
+std::size_t countCells(const SweepOptions& o) {
+    const UsageError tooMany{"the sweep has more than the " + std::to_string(kMaxSweepCells) + " cells it may render"};
+    std::size_t cells = o.seeds.size();
+    if (cells > kMaxSweepCells) throw tooMany;
+    if (cells == 0) throw UsageError{"the sweep has no seeds"};
+    for (const SweepProperty& p : o.vary) {
+        if (p.values.empty()) throw UsageError{"--vary " + p.name + " has no values"};
+        if (p.values.size() > kMaxSweepCells / cells) throw tooMany;
+        cells *= p.values.size();
+    }
+    return cells;
 }
 
 }  // namespace
@@ -148,12 +176,7 @@ SweepOptions parseSweepOptions(const std::vector<std::string>& args) {
     if (o.help) return o;
     if (!atGiven) throw UsageError{"sweep needs --at MS, the moment every cell shows"};
     checkSceneInputOptions(o);
-    std::size_t cells = o.seeds.size();
-    for (const SweepProperty& p : o.vary) {
-        cells *= p.values.size();
-        if (cells > kMaxSweepCells)
-            throw UsageError{"the sweep has more than the " + std::to_string(kMaxSweepCells) + " cells it may render"};
-    }
+    (void)countCells(o);
     return o;
 }
 
@@ -164,13 +187,13 @@ std::string sweepCellsFolder(const std::string& sheetPath) {
 
 namespace {
 
-// One combination: an index into each varied property's values, and the seed.
+// One combination: an index into each varied property's values, and the seed. Its script is
+// written out and parsed only while it renders, so a sweep of a large scene holds one copy of
+// the scene's text and a parsed script for each cell being rendered, not one for every cell.
 struct Cell {
     std::vector<std::size_t> choice;
     std::uint64_t seed = 1;
-    std::string name;    // cell-001
-    std::string source;  // the scene's script and the assignments
-    Script script;
+    std::string name;  // cell-001
     // Filled by the render.
     Image picture;
     std::int64_t scriptEndMs = 0;
@@ -186,6 +209,7 @@ std::string quoted(const std::string& path) {
 // The cells in order: the first varied property slowest, the seeds fastest.
 std::vector<Cell> enumerateCells(const SweepOptions& o) {
     std::vector<Cell> cells;
+    cells.reserve(countCells(o));
     std::vector<std::size_t> choice(o.vary.size(), 0);
     for (;;) {
         for (std::uint64_t seed : o.seeds) {
@@ -218,6 +242,15 @@ std::string cellSource(const std::string& sceneText, const SweepOptions& o, cons
     return text;
 }
 
+// A cell's script parsed; a syntax error is bad input, told as the cell's file, line and column.
+Script parseCellScript(const std::string& source, const Cell& c) {
+    ParseResult parsed = parseScript(source);
+    if (!parsed.ok())
+        throw UsageError{c.name + ".scene:" + std::to_string(parsed.error->line) + ":" +
+                         std::to_string(parsed.error->column) + ": " + parsed.error->message};
+    return std::move(parsed.script);
+}
+
 // The command line that runs a cell's script again and writes the frame the sheet shows as
 // FOLDER/frame-00001.png.
 std::string againCommand(const SweepOptions& o, const Cell& c, const std::string& cellPath, const std::string& assets,
@@ -236,7 +269,8 @@ std::string againCommand(const SweepOptions& o, const Cell& c, const std::string
 // The time that passes (the bulk of the work) runs in parallel.
 std::mutex gStatementsRunning;
 
-void renderCell(Cell& c, const Image& background, const std::string& assets, std::int64_t atMs) {
+void renderCell(Cell& c, const Script& script, const Image& background, const std::string& assets,
+                std::int64_t atMs) {
     SceneSession session(background, c.seed);
     session.platform.onMessage([&c](const RecordedMessage& m) {
         std::string text = m.text;
@@ -257,7 +291,7 @@ void renderCell(Cell& c, const Image& background, const std::string& assets, std
             session.platform.advance(ms);
         },
         assets);
-    c.error = runner.run(c.script);
+    c.error = runner.run(script);
     statements.unlock();
     c.scriptEndMs = session.platform.now();
     // A cell whose script stopped shows where it stopped.
@@ -265,15 +299,31 @@ void renderCell(Cell& c, const Image& background, const std::string& assets, std
     c.picture = session.host.surface().image();
 }
 
-void renderAll(std::vector<Cell>& cells, const Image& background, const std::string& assets, std::int64_t atMs,
-               int threads) {
+// What every cell shares.
+struct SweepScene {
+    const SweepOptions& options;
+    const std::string& text;  // the scene's script
+    const Image& background;
+    const std::string& assets;
+};
+
+// Renders the cells as the workers take them, each from its own script made and parsed then;
+// the first cell's script, already parsed to check it, is handed in.
+void renderAll(std::vector<Cell>& cells, const SweepScene& scene, Script firstScript, int threads) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < cells.size(); i = next++) {
+            Cell& c = cells[i];
             try {
-                renderCell(cells[i], background, assets, atMs);
+                // Every cell's script differs from the first only inside a comment and in the
+                // quoted values, so it parses as the first did; a failure here is only told.
+                const Script script =
+                    i == 0 ? std::move(firstScript) : parseCellScript(cellSource(scene.text, scene.options, c), c);
+                renderCell(c, script, scene.background, scene.assets, scene.options.atMs);
+            } catch (const UsageError& e) {
+                c.failure = e.message;
             } catch (const std::exception& e) {
-                cells[i].failure = e.what();
+                c.failure = e.what();
             }
         }
     };
@@ -307,14 +357,9 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         throw UsageError{cellsFolder + ": is a file, and the cells' scripts go in a folder of that name"};
 
     std::vector<Cell> cells = enumerateCells(o);
-    for (Cell& c : cells) {
-        c.source = cellSource(scene.text, o, c);
-        ParseResult parsed = parseScript(c.source);
-        if (!parsed.ok())
-            throw UsageError{c.name + ".scene:" + std::to_string(parsed.error->line) + ":" +
-                             std::to_string(parsed.error->column) + ": " + parsed.error->message};
-        c.script = std::move(parsed.script);
-    }
+    // The scene's text is all the cells need of it; each makes its own script from it.
+    scene.script = Script{};
+    Script firstScript = parseCellScript(cellSource(scene.text, o, cells.front()), cells.front());
     // Seeds across, the combinations of values down; with one seed, the last property's values across.
     const std::size_t columns =
         o.seeds.size() > 1 ? o.seeds.size() : (o.vary.empty() ? 1 : o.vary.back().values.size());
@@ -336,7 +381,8 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    renderAll(cells, background, assets, o.atMs, o.threads > 0 ? o.threads : static_cast<int>(cores));
+    renderAll(cells, SweepScene{o, scene.text, background, assets}, std::move(firstScript),
+              o.threads > 0 ? o.threads : static_cast<int>(cores));
 
     int exitCode = 0;
     for (const Cell& c : cells) {
@@ -363,7 +409,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         if (!fs::is_directory(cellsFolder, ec)) throw Failure(cellsFolder + ": cannot create the folder");
         for (const Cell& c : cells) {
             const std::string cellPath = (fs::path(cellsFolder) / (c.name + ".scene")).string();
-            std::string text = c.source;
+            std::string text = cellSource(scene.text, o, c);
             if (!c.error && c.scriptEndMs <= o.atMs) {
                 text += "' The same frame again, as " + c.name + "/frame-00001.png:\n' " +
                         againCommand(o, c, cellPath, assets, (fs::path(cellsFolder) / c.name).string()) + "\n";
