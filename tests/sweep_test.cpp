@@ -132,6 +132,10 @@ TEST(Sweep, EveryCellRunsAgainToTheFrameTheSheetShows) {
         EXPECT_NE(line(script, "--duration 480 --from 600"), "") << "600 ms less the script's own 120";
         const Result rerun = sparkwell(again);
         ASSERT_EQ(rerun.code, 0) << rerun.err;
+        // The line replaces the frame it wrote before, so it can be run as often as wanted.
+        if (k == 0) {
+            EXPECT_EQ(sparkwell(again).code, 0);
+        }
         const Image frame = readPictureFile(folder.file(std::string("sheet-cells/") + name + "/frame-00001.png"));
         EXPECT_FALSE(fs::exists(folder.file(std::string("sheet-cells/") + name + "/frame-00002.png")));
         const Image shown = cut(sheet, layout.pictureRect(k, 64, 48));

@@ -9,6 +9,7 @@
 #include "host/run_options.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
+#include "host/script_ast.h"
 #include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "platform/imageio/image_files.h"
@@ -63,10 +64,10 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 
 std::vector<std::uint64_t> parseSeeds(const std::string& text) {
     const auto bad = [&text] {
-        return UsageError{"--seeds needs A-B or A,B,... of whole numbers from 0 to 2^62, not '" + text + "'"};
+        return UsageError{"--seeds needs A-B or A,B,... of whole numbers from 0 to 2^62, not '" + excerpt(text) + "'"};
     };
     const auto tooMany = [&text] {
-        return UsageError{"--seeds " + text + ": more seeds than the " + std::to_string(kMaxSweepCells) +
+        return UsageError{"--seeds " + excerpt(text) + ": more seeds than the " + std::to_string(kMaxSweepCells) +
                           " cells a sweep renders"};
     };
     // Every part is read and counted before any seed is listed, so that many ranges, each within
@@ -100,16 +101,16 @@ std::vector<std::uint64_t> parseSeeds(const std::string& text) {
 SweepProperty parseVary(const std::string& text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
-        throw UsageError{"--vary needs PROPERTY=V1,V2,..., not '" + text + "'"};
+        throw UsageError{"--vary needs PROPERTY=V1,V2,..., not '" + excerpt(text) + "'"};
     SweepProperty p{text.substr(0, equals), splitAt(text.substr(equals + 1), ',')};
     if (!ParticleControl::IsProperty(p.name))
-        throw UsageError{"--vary " + text + ": the component has no property '" + p.name + "'"};
+        throw UsageError{"--vary " + excerpt(text) + ": the component has no property '" + excerpt(p.name) + "'"};
     for (const std::string& v : p.values) {
         // A value becomes a quoted text of the script; it stays on its one line.
         const bool plain = !v.empty() && std::all_of(v.begin(), v.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != 0x7F;
         });
-        if (!plain) throw UsageError{"--vary " + text + ": a value is empty or holds a quote or a control character"};
+        if (!plain) throw UsageError{"--vary " + excerpt(text) + ": a value is empty or holds a quote or a control character"};
     }
     return p;
 }
@@ -260,7 +261,7 @@ std::string againCommand(const SweepOptions& o, const Cell& c, const std::string
     if (o.size) line += " --size " + std::to_string(o.size->first) + "x" + std::to_string(o.size->second);
     if (o.background) line += " --background " + quoted(fs::absolute(*o.background).lexically_normal().string());
     line += " --duration " + std::to_string(o.atMs - c.scriptEndMs) + " --from " + std::to_string(o.atMs) +
-            " --frames " + quoted(framesFolder);
+            " --frames " + quoted(framesFolder) + " --overwrite";
     return line;
 }
 
