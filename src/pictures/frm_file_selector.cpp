@@ -77,7 +77,10 @@ void removeFile(EngineContext& context, const char* kind, const Row& row) {
 }  // namespace
 
 frmFileSelector::frmFileSelector(ToolWindowSet& windows)
-    : windows_(windows), context_(windows.context()), window_(context_.platform().createWindow("frmFileSelector")) {
+    : windows_(windows),
+      life_(windows.newWindowLife()),
+      context_(windows.context()),
+      window_(context_.platform().createWindow("frmFileSelector")) {
     Window& w = *window_;
     w.setClientSize(821, 511);
     Frame1 = &w.addFrame("Frame1", "Particle Files", nullptr, Place{8, 8, 801, 225});
