@@ -92,6 +92,9 @@ private:
     void statusLine(const std::string& text) override { context_.setStatusLine(text); }
     void cyclesRendered(std::int16_t rrc) override;
     void finishedPreRendering(std::int16_t fpr) override;
+    // The host uses the component again after a teardown (initialises, starts or resumes it,
+    // or hands it a host context): its destruction must end this new life too.
+    void inUseAgain() { terminated_ = false; }
 
     // Clear picScreen, copy it onto the host at the engine rectangle, repaint that rectangle.
     void wipeHostRectangle();
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<Timer> FormTimer_;
     SpriteRasterOp spriteRasterOp_;
     EngineRun run_;
+    // True from a teardown until the host uses the component again.
     bool terminated_ = false;
 };
 
