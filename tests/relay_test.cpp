@@ -288,6 +288,46 @@ TEST(TeardownOnDestruction, DestroyingAComponentTearsItDownUnlessTheHostDid) {
     }
 }
 
+// A host may destroy the component inside the event that a cycle raised. The cycle stops there:
+// nothing of the gone component runs, draws or writes afterwards, and the host's handler, which
+// the component held, still has its own captures until it returns.
+TEST(DestroyedInItsOwnEvent, TheCycleThatRaisedTheEventStopsThere) {
+    struct Case {
+        const char* event;
+        std::int16_t preRenderCycles;
+        std::function<void(std::int16_t)> ParticleControl::*handler;
+    };
+    const std::vector<Case> cases = {
+        {"CyclesRendered", 0, &ParticleControl::CyclesRendered},
+        {"FinishedPreRendering", 3, &ParticleControl::FinishedPreRendering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        World w;
+        auto component = std::make_unique<ParticleControl>(w.context);
+        EngineParameters p = w.parameters();
+        p.PreRenderCycle0 = Value::int16(c.preRenderCycles);
+        component->InitializeEngine(p);
+        std::vector<std::int16_t> raised;
+        int redrawsAtEvent = -1;
+        (*component).*c.handler = [&](std::int16_t value) {
+            component.reset();
+            raised.push_back(value);  // the handler's own captures, after the component is gone
+            redrawsAtEvent = w.host.redrawCount();
+        };
+        component->StartParticles();
+
+        w.platform.advance(200);
+
+        EXPECT_EQ(component, nullptr);
+        EXPECT_EQ(raised.size(), 1u);
+        EXPECT_EQ(w.host.redrawCount(), redrawsAtEvent) << "no frame after the event";
+        EXPECT_FALSE(w.windows.hasDesigner()) << "no line or status of the gone component brought the Designer back";
+        EXPECT_EQ(w.log(), "");
+        EXPECT_TRUE(w.messageTexts().empty());
+    }
+}
+
 // A script may call the teardown; the component lives on and its relay keeps polling.
 TEST_F(TeardownTest, CalledByAScriptLeavesTheRelayRunningCommands) {
     w.control.UserControl_Terminate();
