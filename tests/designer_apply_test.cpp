@@ -470,5 +470,58 @@ TEST(DesignerApply, RoutineRefusedWhileItsBoxSawTheDesignerUnloadedLeavesNoLine)
     EXPECT_EQ(w.platform.clipboardText(), "before");
 }
 
+// While a box is open the host may unload the Designer and make a new one, which the allocator
+// may place where the old one was. The handler that showed the box must still see that its own
+// window is gone: no line, no setting, no focus and no field of the new window is its to touch.
+TEST(DesignerApply, ANewDesignerMadeWhileAMessageIsOpenIsLeftAsItWasMade) {
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* text;
+        const char* button;
+    };
+    const std::vector<Case> cases = {
+        {"invalid field on apply", "txtSwirl", "x", "cmdApply"},
+        {"invalid field on routine", "txtWind", "x", "cmdMakeSLRoutine"},
+        {"amount forced to 9999", "txtPAmount", "20000", "cmdApply"},
+        {"delay forced to 1", "txtRefreshRate", "0", "cmdApply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        initialized(w);
+        field(w, c.field).type(c.text);
+        w.platform.setClipboardText("before");
+        const std::int16_t upper = w.state().ParticleUpperIndex;
+        const std::int16_t option = w.state().MovementOption;
+        const frmDebug* asked = &w.windows.designer();
+
+        const frmDebug* fresh = nullptr;
+        std::vector<std::string> freshTexts;
+        w.platform.onMessage([&](const RecordedMessage&) {
+            if (fresh != nullptr) return;
+            w.windows.unloadDesigner();
+            fresh = &w.windows.designer();
+            for (const HeadlessWindow::Entry& e : designerWindow(w).entries())
+                if (auto* box = dynamic_cast<HeadlessTextBox*>(e.widget)) freshTexts.push_back(box->text());
+        });
+        designerWindow(w).get<HeadlessButton>(c.button)->click();
+
+        ASSERT_NE(fresh, nullptr);
+        SCOPED_TRACE(fresh == asked ? "the new Designer sits where the old one was" : "the new Designer sits elsewhere");
+        EXPECT_EQ(w.platform.messages().size(), 1u);
+        EXPECT_EQ(w.log(), "") << "the new Designer's log starts empty and stays so";
+        EXPECT_EQ(w.state().ParticleUpperIndex, upper);
+        EXPECT_EQ(w.state().MovementOption, option) << "the apply went no further than its box";
+        EXPECT_EQ(w.state().CommandCode, 0);
+        EXPECT_EQ(w.platform.clipboardText(), "before");
+        EXPECT_EQ(designerWindow(w).focused, nullptr);
+        std::vector<std::string> textsNow;
+        for (const HeadlessWindow::Entry& e : designerWindow(w).entries())
+            if (auto* box = dynamic_cast<HeadlessTextBox*>(e.widget)) textsNow.push_back(box->text());
+        EXPECT_EQ(textsNow, freshTexts);
+    }
+}
+
 }  // namespace
 }  // namespace sparkwell::test

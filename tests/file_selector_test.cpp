@@ -164,6 +164,35 @@ TEST_F(FileSelectorTest, RowsShowExistingFilesOnlyWithTheirPreviews) {
     EXPECT_FALSE(s.cmdPFileDel[0]->enabled());
 }
 
+// The open-file dialog is modal but lets the host's events run: the host may close the File
+// Selector meanwhile, or close it and open a new one (perhaps where the old one was). The
+// chosen file then has no row to go to: nothing is shown or logged, in the new window either.
+TEST_F(FileSelectorTest, AFileChosenAfterTheWindowWasClosedGoesNowhere) {
+    const std::string spark = picture("spark.bmp", 6, 4);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "closed and opened again during the dialog" : "closed during the dialog");
+        frmFileSelector& s = selector();
+        world.platform.onOpenFile([&](const OpenFileRequest&) {
+            world.windows.unloadFileSelector();
+            if (reopened) selector();
+            clearLog();
+        });
+        world.platform.answerOpenFile(spark);
+        s.cmdPFile[0]->click();
+        world.platform.onOpenFile(nullptr);
+
+        EXPECT_EQ(log(), "");
+        EXPECT_EQ(world.windows.hasFileSelector(), reopened);
+        if (reopened) {
+            EXPECT_EQ(selector().txtPFile[0]->text(), "");
+            EXPECT_EQ(previewWidth(selector().picPart[0]), 0);
+            EXPECT_FALSE(selector().cmdPFileDel[0]->enabled());
+        }
+        EXPECT_TRUE(world.messageTexts().empty());
+        world.windows.unloadFileSelector();
+    }
+}
+
 TEST_F(FileSelectorTest, ChoosingAFileShowsItInItsRowAndLogsIt) {
     const std::string spark = picture("spark.bmp", 6, 4);
     const std::string mask = picture("mask.bmp", 2, 2);

@@ -145,5 +145,26 @@ TEST(WarningWindow, RoutineBoxThatSawTheComponentTornDownEndsThere) {
     EXPECT_FALSE(world.platform.clipboardText().empty()) << "the routine was copied before the box";
 }
 
+// The host may also close the warning during that box and show it again; the new window may sit
+// where the old one was, and the old button's last step must not close it.
+TEST(WarningWindow, RoutineBoxThatSawTheWarningShownAfreshLeavesTheNewOneOpen) {
+    test::World world;
+    world.control.OpenDesignModule();
+    ASSERT_TRUE(world.windows.hasWarning());
+    const frmWarning* asked = &world.windows.warning();
+    const frmWarning* fresh = nullptr;
+    world.platform.onMessage([&](const RecordedMessage&) {
+        world.windows.unloadWarning();
+        world.control.OpenDesignModule();
+        fresh = &world.windows.warning();
+    });
+    world.windows.warning().cmdCreateRoutine->click();
+    ASSERT_NE(fresh, nullptr);
+    SCOPED_TRACE(fresh == asked ? "the new warning sits where the old one was" : "the new warning sits elsewhere");
+    EXPECT_TRUE(world.windows.hasWarning()) << "the warning shown during the box stays open";
+    EXPECT_TRUE(world.windows.warning().window().visible());
+    EXPECT_EQ(world.platform.messages().size(), 1u);
+}
+
 }  // namespace
 }  // namespace sparkwell

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,31 +217,113 @@ TEST_F(TeardownTest, ReleasesTheContextsUnloadsTheWindowsAndLeavesTheLastFrame) 
 }
 
 // An embedder that only destroys its component still gets the teardown; one whose host
-// already tore it down gets it once, not again.
+// already tore it down gets it once, not again, unless the host used the component again
+// afterwards: destruction ends the component's current life, whichever that is.
 TEST(TeardownOnDestruction, DestroyingAComponentTearsItDownUnlessTheHostDid) {
-    for (const bool hostTerminates : {false, true}) {
-        SCOPED_TRACE(hostTerminates ? "host called UserControl_Terminate" : "destroyed only");
+    struct Case {
+        const char* what;
+        bool hostTerminates;
+        // What the host does after its teardown; second is another host picture of its own.
+        std::function<void(World&, ParticleControl&, HostSurface& second)> afterwards;
+        bool tornDownOnDestruction;
+    };
+    const auto onSecondHost = [](World& w, const HostSurface& second) {
+        EngineParameters p = w.parameters();
+        p.HDCC = Value::int32(second.hDC());
+        p.hWnd0 = Value::int32(second.hWnd());
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed only", false, nullptr, true},
+        {"host tore it down, then a log line brought the Designer back", true,
+         [](World& w, ParticleControl&, HostSurface&) { w.context.logOnTop(": after the teardown"); }, false},
+        {"host tore it down, then initialised it on another picture and started it", true,
+         [&](World& w, ParticleControl& c, HostSurface& second) {
+             c.InitializeEngine(onSecondHost(w, second));
+             c.StartParticles();
+         },
+         true},
+        {"host tore it down, then initialised it on another picture", true,
+         [&](World& w, ParticleControl& c, HostSurface& second) { c.InitializeEngine(onSecondHost(w, second)); },
+         true},
+        {"host tore it down, then started it again", true,
+         [](World&, ParticleControl& c, HostSurface&) { c.StartParticles(); }, true},
+        {"host tore it down, then resumed it", true, [](World&, ParticleControl& c, HostSurface&) { c.ResumeParticles(); },
+         true},
+        {"host tore it down, then gave it another picture's context", true,
+         [](World&, ParticleControl& c, HostSurface& second) { c.UpdateFrame(Value::int32(second.hDC())); }, true},
+        {"host tore it down, then changed its context by the property", true,
+         [](World&, ParticleControl& c, HostSurface& second) {
+             c.SetProperty("HDCChange", Value(std::to_string(second.hDC())));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         World w;
+        HostSurface second(w.platform, makeBackground(200, 150));
         auto component = std::make_unique<ParticleControl>(w.context);
         component->InitializeEngine(w.parameters());
         component->StartParticles();
         const DcHandle screen = component->picScreenDC();
         ASSERT_TRUE(component->tmrInit().enabled());
-        if (hostTerminates) {
-            component->UserControl_Terminate();
-            w.context.logOnTop(": after the teardown");  // the Designer comes back, hidden
-        }
+        if (c.hostTerminates) component->UserControl_Terminate();
+        if (c.afterwards) c.afterwards(w, *component, second);
         ASSERT_TRUE(w.windows.hasDesigner());
+        const bool secondTaken = w.platform.graphics().surface(second.hDC()) != nullptr && w.state().HostDC == second.hDC();
 
         component.reset();
 
         EXPECT_EQ(w.platform.graphics().surface(screen), nullptr);
         EXPECT_EQ(w.platform.graphics().surface(w.host.hDC()), nullptr) << "the host context is released";
-        EXPECT_EQ(w.windows.hasDesigner(), hostTerminates) << "a second teardown would unload it again";
+        if (secondTaken) {
+            EXPECT_EQ(w.platform.graphics().surface(second.hDC()), nullptr) << "so is the one taken later";
+        }
+        EXPECT_EQ(w.windows.hasDesigner(), !c.tornDownOnDestruction) << "a second teardown would unload it again";
         EXPECT_FALSE(w.windows.hasFileSelector());
-        const int redraws = w.host.redrawCount();
+        const int redraws = w.host.redrawCount() + second.redrawCount();
         w.platform.advance(100);  // no tick of the gone component runs
-        EXPECT_EQ(w.host.redrawCount(), redraws);
+        EXPECT_EQ(w.host.redrawCount() + second.redrawCount(), redraws);
+        EXPECT_TRUE(w.messageTexts().empty());
+    }
+}
+
+// A host may destroy the component inside the event that a cycle raised. The cycle stops there:
+// nothing of the gone component runs, draws or writes afterwards, and the host's handler, which
+// the component held, still has its own captures until it returns.
+TEST(DestroyedInItsOwnEvent, TheCycleThatRaisedTheEventStopsThere) {
+    struct Case {
+        const char* event;
+        std::int16_t preRenderCycles;
+        std::function<void(std::int16_t)> ParticleControl::*handler;
+    };
+    const std::vector<Case> cases = {
+        {"CyclesRendered", 0, &ParticleControl::CyclesRendered},
+        {"FinishedPreRendering", 3, &ParticleControl::FinishedPreRendering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        World w;
+        auto component = std::make_unique<ParticleControl>(w.context);
+        EngineParameters p = w.parameters();
+        p.PreRenderCycle0 = Value::int16(c.preRenderCycles);
+        component->InitializeEngine(p);
+        std::vector<std::int16_t> raised;
+        int redrawsAtEvent = -1;
+        (*component).*c.handler = [&](std::int16_t value) {
+            component.reset();
+            raised.push_back(value);  // the handler's own captures, after the component is gone
+            redrawsAtEvent = w.host.redrawCount();
+        };
+        component->StartParticles();
+
+        w.platform.advance(200);
+
+        EXPECT_EQ(component, nullptr);
+        EXPECT_EQ(raised.size(), 1u);
+        EXPECT_EQ(w.host.redrawCount(), redrawsAtEvent) << "no frame after the event";
+        EXPECT_FALSE(w.windows.hasDesigner()) << "no line or status of the gone component brought the Designer back";
+        EXPECT_EQ(w.log(), "");
         EXPECT_TRUE(w.messageTexts().empty());
     }
 }

@@ -36,6 +36,7 @@ void ParticleControl::PauseParticles() {
 }
 
 void ParticleControl::ResumeParticles() {
+    inUseAgain();
     runGuarded(context_.platform(), "A8", [this] {
         tmrInit_->setEnabled(true);
         context_.setStatusLine("Resume engine command received.");
@@ -61,6 +62,7 @@ void ParticleControl::ShowParticles() {
 }
 
 void ParticleControl::UpdateFrame(const Value& OEPS) {
+    inUseAgain();
     runGuarded(context_.platform(), "A11", [&] {
         EngineState& s = state();
         context_.setStatusLine("Update SL frame command receive: new SL hDC: " + OEPS.toText() +

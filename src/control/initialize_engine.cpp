@@ -7,6 +7,7 @@
 namespace sparkwell {
 
 void ParticleControl::InitializeEngine(const EngineParameters& p) {
+    inUseAgain();
     // Each step stores as it goes: a failing conversion ends the call with what came before it kept.
     runGuarded(context_.platform(), "A3", [&] {
         EngineState& s = state();

@@ -28,6 +28,7 @@ ParticleControl::ParticleControl(EngineContext& context)
 }
 
 ParticleControl::~ParticleControl() {
+    *alive_ = false;
     // An embedder that only destroys the component leaves no window, timer or host context behind.
     if (!terminated_) UserControl_Terminate();
     FormTimer_.reset();
@@ -44,6 +45,8 @@ ParticleControl::~ParticleControl() {
     }
 }
 
+// A cycle's event may see the host destroy this component; the cycle then returns at once and
+// nothing of this object is touched after it.
 void ParticleControl::tmrInit_Timer() {
     runGuarded(context_.platform(), "A2", [this] { runRenderCycle(run_); });
 }
@@ -60,12 +63,14 @@ void ParticleControl::seriesEnded() {
     }
 }
 
-void ParticleControl::cyclesRendered(std::int16_t rrc) {
-    if (CyclesRendered) CyclesRendered(rrc);
-}
-
-void ParticleControl::finishedPreRendering(std::int16_t fpr) {
-    if (FinishedPreRendering) FinishedPreRendering(fpr);
+AfterEvent ParticleControl::raiseEvent(const std::function<void(std::int16_t)>& handler, std::int16_t value) {
+    if (!handler) return AfterEvent::RunGoesOn;
+    // The handler runs from a copy, so its captures live until it returns even when it destroys
+    // this component (and the handler it holds); afterwards only the shared flag is read.
+    const std::function<void(std::int16_t)> held = handler;
+    const std::shared_ptr<const bool> alive = alive_;
+    held(value);
+    return *alive ? AfterEvent::RunGoesOn : AfterEvent::OwnerGone;
 }
 
 void ParticleControl::wipeHostRectangle() {

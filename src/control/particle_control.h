@@ -90,8 +90,13 @@ private:
     void seriesEnded() override;
     void logLine(const std::string& lineText) override { context_.logOnTop(lineText); }
     void statusLine(const std::string& text) override { context_.setStatusLine(text); }
-    void cyclesRendered(std::int16_t rrc) override;
-    void finishedPreRendering(std::int16_t fpr) override;
+    AfterEvent cyclesRendered(std::int16_t rrc) override { return raiseEvent(CyclesRendered, rrc); }
+    AfterEvent finishedPreRendering(std::int16_t fpr) override { return raiseEvent(FinishedPreRendering, fpr); }
+    // Delivers an event to the host's handler, which may destroy this component.
+    AfterEvent raiseEvent(const std::function<void(std::int16_t)>& handler, std::int16_t value);
+    // The host uses the component again after a teardown (initialises, starts or resumes it,
+    // or hands it a host context): its destruction must end this new life too.
+    void inUseAgain() { terminated_ = false; }
 
     // Clear picScreen, copy it onto the host at the engine rectangle, repaint that rectangle.
     void wipeHostRectangle();
@@ -117,7 +122,10 @@ private:
     std::unique_ptr<Timer> FormTimer_;
     SpriteRasterOp spriteRasterOp_;
     EngineRun run_;
+    // True from a teardown until the host uses the component again.
     bool terminated_ = false;
+    // False from the start of destruction; shared with an event in progress, which outlives us.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace sparkwell

@@ -160,6 +160,7 @@ bool ParticleControl::SetProperty(const std::string& name, const Value& value) {
 }
 
 void ParticleControl::changeHostContext(const Value& newContext) {
+    inUseAgain();
     EngineState& s = state();
     const double number = newContext.toDouble();
     if (number == s.HostDC) {

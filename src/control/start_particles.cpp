@@ -6,6 +6,7 @@
 namespace sparkwell {
 
 void ParticleControl::StartParticles() {
+    inUseAgain();
     runGuarded(context_.platform(), "A4", [this] {
         EngineState& s = state();
         Random& random = context_.random();

@@ -15,6 +15,7 @@ namespace sparkwell {
 bool frmDebug::ValidateSettings() {
     EngineContext& context = context_;
     ToolWindowSet& windows = windows_;
+    const WindowLife life = life_;
     bool valid = false;
     runGuarded(context.platform(), "E5", [&] {
         // The three rebirth messages name their fields in reverse order; the texts stay as they are.
@@ -50,7 +51,7 @@ bool frmDebug::ValidateSettings() {
         for (const auto& [field, message] : checks) {
             if (Value(field->text()).isNumeric()) continue;
             context.platform().messageBox(kStyleExclamation, "Value not valid...", message);
-            if (windows.isLoaded(this)) field->setFocus();
+            if (windows.isLoaded(life)) field->setFocus();
             return;
         }
         valid = true;
@@ -61,14 +62,15 @@ bool frmDebug::ValidateSettings() {
 void frmDebug::cmdApply_Click() {
     EngineContext& context = context_;
     ToolWindowSet& windows = windows_;
+    const WindowLife life = life_;
     runGuarded(context.platform(), "E2", [&] {
         if (!ValidateSettings()) {
             // The failed check's box may have seen the window unloaded: then its log is gone
             // and nothing is written to bring it back.
-            if (windows.isLoaded(this)) context.logOnTop(": New settings NOT applied: invalid settings");
+            if (windows.isLoaded(life)) context.logOnTop(": New settings NOT applied: invalid settings");
             return;
         }
-        if (!windows.isLoaded(this)) return;
+        if (!windows.isLoaded(life)) return;
         EngineState& s = context.state();
         auto number = [](const TextBox* field) { return Value(field->text()); };
 
@@ -105,7 +107,7 @@ void frmDebug::cmdApply_Click() {
             txtPAmount->setText("9999");
             context.platform().messageBox(kStyleInformation, "Too much particles...",
                                           "The maximum amount of particles is 9999.");
-            if (!windows.isLoaded(this)) return;
+            if (!windows.isLoaded(life)) return;
         } else {
             s.ParticleUpperIndex = sub16(number(txtPAmount).toInt16(), 1);
         }
@@ -116,7 +118,7 @@ void frmDebug::cmdApply_Click() {
             context.logOnTop(": Movement delay forced to 1 mS");
             context.platform().messageBox(kStyleInformation, "Invalid value...",
                                           "The movement delay must be at least 1 mS.");
-            if (!windows.isLoaded(this)) return;
+            if (!windows.isLoaded(life)) return;
         } else {
             s.MovementDelay = number(txtRefreshRate).toInt16();
         }

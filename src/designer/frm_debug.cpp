@@ -147,7 +147,10 @@ void enableWithLabel(Widget& field, Label& label, bool enabled) {
 }  // namespace
 
 frmDebug::frmDebug(ToolWindowSet& windows)
-    : windows_(windows), context_(windows.context()), window_(context_.platform().createWindow("frmDebug")) {
+    : windows_(windows),
+      life_(windows.newWindowLife()),
+      context_(windows.context()),
+      window_(context_.platform().createWindow("frmDebug")) {
     // The controls are the window's design, not its load step: if adding them fails, the
     // window is not made at all, rather than half made.
     addControls(*this, *window_);

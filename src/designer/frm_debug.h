@@ -1,4 +1,5 @@
 #pragma once
+#include "designer/window_life.h"
 #include "platform/widgets.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
     frmDebug& operator=(const frmDebug&) = delete;
 
     Window& window() { return *window_; }
+    WindowLife life() const { return life_; }
     // Shows and activates the window with the log and status line as they stand.
     void show();
 
@@ -126,6 +128,7 @@ private:
     bool mirrorNeeded();
 
     ToolWindowSet& windows_;
+    const WindowLife life_;
     EngineContext& context_;
     std::unique_ptr<Window> window_;
     bool mirrored_ = false;

@@ -27,7 +27,7 @@ std::string warningText() {
 }  // namespace
 
 frmWarning::frmWarning(ToolWindowSet& windows)
-    : windows_(windows), window_(windows.context().platform().createWindow("frmWarning")) {
+    : windows_(windows), life_(windows.newWindowLife()), window_(windows.context().platform().createWindow("frmWarning")) {
     window_->setClientSize(473, 273);
     txtWarning = &window_->addLabel("txtWarning", "", nullptr, Place{8, 8, 457, 217});
     cmdCreateRoutine = &window_->addButton("cmdCreateRoutine", "Copy VBS routine to clipboard", nullptr,
@@ -54,6 +54,7 @@ void frmWarning::cmdExit_Click() {
 
 void frmWarning::cmdCreateRoutine_Click() {
     ToolWindowSet& windows = windows_;
+    const WindowLife life = life_;
     Platform& platform = windows.context().platform();
     runGuarded(platform, "D3", [&] {
         const std::string routine = openingRoutine(platform);
@@ -64,7 +65,7 @@ void frmWarning::cmdCreateRoutine_Click() {
                             "Just paste the routine in Storyloom and call it from a hotspot or from the VBS "
                             "procedures.");
         // The box is modal but lets the host's events run: one may have unloaded this window.
-        if (!windows.isLoaded(this)) return;
+        if (!windows.isLoaded(life)) return;
         cmdExit_Click();  // the last step: this object is gone after it
     });
 }

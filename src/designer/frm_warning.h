@@ -1,4 +1,5 @@
 #pragma once
+#include "designer/window_life.h"
 #include "platform/widgets.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ public:
     frmWarning& operator=(const frmWarning&) = delete;
 
     Window& window() { return *window_; }
+    WindowLife life() const { return life_; }
     void cmdCreateRoutine_Click();
     void cmdExit_Click();
 
@@ -27,6 +29,7 @@ public:
 
 private:
     ToolWindowSet& windows_;
+    const WindowLife life_;
     std::unique_ptr<Window> window_;
 };
 

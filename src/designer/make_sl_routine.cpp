@@ -12,12 +12,13 @@ namespace sparkwell {
 void frmDebug::cmdMakeSLRoutine_Click() {
     EngineContext& context = context_;
     ToolWindowSet& windows = windows_;
+    const WindowLife life = life_;
     Platform& platform = context.platform();
     runGuarded(platform, "E5", [&] {
         if (!ValidateSettings()) {
             // The failed check's box may have seen the window unloaded: then its log is gone
             // and nothing is written to bring it back.
-            if (windows.isLoaded(this)) context.logOnTop(": Storyloom VBS routine NOT created: invalid settings");
+            if (windows.isLoaded(life)) context.logOnTop(": Storyloom VBS routine NOT created: invalid settings");
             return;
         }
         const std::string routine = initializationRoutine(platform, *this, context.state());

@@ -22,6 +22,11 @@ frmDebug& ToolWindowSet::designer() {
     return *designer_;
 }
 
+bool ToolWindowSet::isLoaded(WindowLife life) const {
+    return (designer_ && designer_->life() == life) || (fileSelector_ && fileSelector_->life() == life) ||
+           (warning_ && warning_->life() == life);
+}
+
 void ToolWindowSet::unloadDesigner() {
     designer_.reset();
     // The log and the status line live in the window and go with it.

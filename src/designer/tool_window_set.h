@@ -1,5 +1,6 @@
 #pragma once
 #include "control/tool_windows.h"
+#include "designer/window_life.h"
 
 #include <memory>
 
@@ -25,10 +26,12 @@ public:
     // The Designer Module window, created and loaded hidden if it does not exist yet.
     frmDebug& designer();
     bool hasDesigner() const { return designer_ != nullptr; }
-    // True while designer is the loaded Designer. A modal box lets other events run, and the
-    // host may unload the window meanwhile: its handlers ask this, never the window itself.
-    bool isLoaded(const frmDebug* designer) const { return designer != nullptr && designer_.get() == designer; }
-    bool isLoaded(const frmWarning* warning) const { return warning != nullptr && warning_.get() == warning; }
+    // True while the window made with life is loaded. A modal box lets other events run, and
+    // the host may unload the window meanwhile, and even make a new one in its place: its
+    // handlers ask this with the life they took before the box, never the window itself.
+    bool isLoaded(WindowLife life) const;
+    // The life of a window being made; each window takes one as it is constructed.
+    WindowLife newWindowLife() { return ++lastLife_; }
     void unloadDesigner();
 
     // The File Selector Module window, likewise. Unloading runs its unload step first.
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<frmDebug> designer_;
     std::unique_ptr<frmFileSelector> fileSelector_;
     std::unique_ptr<frmWarning> warning_;
+    WindowLife lastLife_ = 0;
 };
 
 }  // namespace sparkwell

@@ -14,6 +14,10 @@ namespace sparkwell {
 
 class Platform;
 
+// What a host's handler of an event left: the run goes on, or the host destroyed the owner in
+// its handler, and nothing of the run (which the owner holds) may be touched again.
+enum class AfterEvent { RunGoesOn, OwnerGone };
+
 // How a render or pre-render run tells its owner what happened. The engine decides nothing
 // beyond its cycles: what follows a frame, the end of a series or a line of text is the
 // owner's to do.
@@ -28,8 +32,8 @@ public:
     virtual void logLine(const std::string& lineText) = 0;
     // The whole status line is replaced by text.
     virtual void statusLine(const std::string& text) = 0;
-    virtual void cyclesRendered(std::int16_t rrc) = 0;
-    virtual void finishedPreRendering(std::int16_t fpr) = 0;
+    virtual AfterEvent cyclesRendered(std::int16_t rrc) = 0;
+    virtual AfterEvent finishedPreRendering(std::int16_t fpr) = 0;
 };
 
 // Everything one component's cycles read and write: the thread's shared state and generator,

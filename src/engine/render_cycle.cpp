@@ -40,7 +40,7 @@ void endSeries(EngineRun& run) {
     run.events.seriesEnded();
 }
 
-void renderParticleStep(EngineRun& run, int i) {
+AfterEvent renderParticleStep(EngineRun& run, int i) {
     EngineState& s = run.state;
     Random& random = run.random;
     Particle& p = s.particle(i);
@@ -55,7 +55,7 @@ void renderParticleStep(EngineRun& run, int i) {
     if (p.Dead) {
         double notCarried = 0;
         rebirth(s, random, p, Placement::Rebirth, swirlOffset, notCarried);
-        return;  // a reborn particle waits for the next cycle to be drawn
+        return AfterEvent::RunGoesOn;  // a reborn particle waits for the next cycle to be drawn
     }
     p.Life = sub16(p.Life, 1);
     run.platform.doEvents();
@@ -63,9 +63,10 @@ void renderParticleStep(EngineRun& run, int i) {
 
     if (i == s.ParticleUpperIndex && run.particlesVisible) {
         run.events.frameComposed();
-        run.events.cyclesRendered(s.RenderedCycles);
+        if (run.events.cyclesRendered(s.RenderedCycles) == AfterEvent::OwnerGone) return AfterEvent::OwnerGone;
         run.events.statusLine(runningStatus(run));
     }
+    return AfterEvent::RunGoesOn;
 }
 
 void preRenderParticleStep(EngineRun& run, int i, double& carried) {
@@ -98,23 +99,25 @@ void preRenderCycle(EngineRun& run, int cycle, double& carried) {
 
 }  // namespace
 
-void runRenderCycle(EngineRun& run) {
+AfterEvent runRenderCycle(EngineRun& run) {
     EngineState& s = run.state;
     if (s.RenderedCycles > s.RenderCycleAmount.toDouble()) {
         endSeries(run);
-        return;
+        return AfterEvent::RunGoesOn;
     }
     run.renderTimer.setInterval(s.MovementDelay);
     run.screen.clear();
     const int upper = s.ParticleUpperIndex;  // read once; a yield may change it under the loop
-    for (int i = 0; i <= upper; ++i) renderParticleStep(run, i);
+    for (int i = 0; i <= upper; ++i)
+        if (renderParticleStep(run, i) == AfterEvent::OwnerGone) return AfterEvent::OwnerGone;
     run.screen.setDrawingPosition(0, 0);
     run.screen.refresh();
     if (s.RenderCycleAmount.toDouble() > 0) s.RenderedCycles = add16(s.RenderedCycles, 1);
     run.platform.doEvents();
+    return AfterEvent::RunGoesOn;
 }
 
-void runPreRendering(EngineRun& run) {
+AfterEvent runPreRendering(EngineRun& run) {
     EngineState& s = run.state;
     run.particlesVisible = false;
     run.preRenderTimer.setEnabled(false);
@@ -123,12 +126,13 @@ void runPreRendering(EngineRun& run) {
     const int cycles = s.PreRenderCyclesAmount;
     for (int cycle = 1; cycle <= cycles; ++cycle) preRenderCycle(run, cycle, carried);
     run.events.logLine(": Prerendering of " + std::to_string(s.PreRenderCyclesAmount) + " cycles finished");
-    run.events.finishedPreRendering(1);
+    if (run.events.finishedPreRendering(1) == AfterEvent::OwnerGone) return AfterEvent::OwnerGone;
     s.RenderedCycles = 0;
     run.events.logLine(": Particles showing");
     run.renderTimer.setInterval(1);
     run.renderTimer.setEnabled(true);
     run.particlesVisible = true;
+    return AfterEvent::RunGoesOn;
 }
 
 }  // namespace sparkwell

@@ -57,10 +57,14 @@ int checkedRow(int row) {
 }
 
 // A choose routine's body: what kind of file ("Particle", "Mask") names it in the log.
-void chooseFile(frmFileSelector& selector, EngineContext& context, const char* kind, const Row& row) {
+void chooseFile(frmFileSelector& selector, ToolWindowSet& windows, EngineContext& context, const char* kind,
+                const Row& row) {
     Platform& platform = context.platform();
+    const WindowLife life = selector.life();
     const std::string chosen = selector.SelectedFile();
-    if (chosen.empty()) return;
+    // The dialog and its box let the host's events run: the window, and the row with it, may
+    // be gone, or be another window now.
+    if (chosen.empty() || !windows.isLoaded(life)) return;
     // The field shows the path first: a file that will not load still leaves it there.
     row.path.setText(chosen);
     row.preview.setPicture(previewOf(platform, chosen));
@@ -77,7 +81,10 @@ void removeFile(EngineContext& context, const char* kind, const Row& row) {
 }  // namespace
 
 frmFileSelector::frmFileSelector(ToolWindowSet& windows)
-    : windows_(windows), context_(windows.context()), window_(context_.platform().createWindow("frmFileSelector")) {
+    : windows_(windows),
+      life_(windows.newWindowLife()),
+      context_(windows.context()),
+      window_(context_.platform().createWindow("frmFileSelector")) {
     Window& w = *window_;
     w.setClientSize(821, 511);
     Frame1 = &w.addFrame("Frame1", "Particle Files", nullptr, Place{8, 8, 801, 225});
@@ -175,14 +182,14 @@ std::string frmFileSelector::SelectedFile() {
 void frmFileSelector::cmdPFile_Click(int row) {
     runGuarded(context_.platform(), "C1", [&] {
         const int k = checkedRow(row);
-        chooseFile(*this, context_, "Particle", Row{*txtPFile[k], *picPart[k], *cmdPFileDel[k]});
+        chooseFile(*this, windows_, context_, "Particle", Row{*txtPFile[k], *picPart[k], *cmdPFileDel[k]});
     });
 }
 
 void frmFileSelector::cmdMaskFile_Click(int row) {
     runGuarded(context_.platform(), "C2", [&] {
         const int k = checkedRow(row);
-        chooseFile(*this, context_, "Mask", Row{*txtMaskFile[k], *picMaskFile[k], *cmdMaskFileDel[k]});
+        chooseFile(*this, windows_, context_, "Mask", Row{*txtMaskFile[k], *picMaskFile[k], *cmdMaskFileDel[k]});
     });
 }
 

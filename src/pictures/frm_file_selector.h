@@ -1,4 +1,5 @@
 #pragma once
+#include "designer/window_life.h"
 #include "platform/widgets.h"
 
 #include <array>
@@ -20,6 +21,7 @@ public:
     frmFileSelector& operator=(const frmFileSelector&) = delete;
 
     Window& window() { return *window_; }
+    WindowLife life() const { return life_; }
 
     // Fills the eight rows from the engine's file settings; logs ": Particle file info received".
     void UpdateFileInfo();
@@ -51,6 +53,7 @@ public:
 
 private:
     ToolWindowSet& windows_;
+    const WindowLife life_;
     EngineContext& context_;
     std::unique_ptr<Window> window_;
 };

@@ -211,6 +211,7 @@ std::unique_ptr<Window> HeadlessPlatform::createWindow(const std::string& name) 
 
 std::optional<std::string> HeadlessPlatform::openFileDialog(const OpenFileRequest& request) {
     fileRequests_.push_back(request);
+    if (fileListener_) fileListener_(request);
     if (fileAnswers_.empty()) return std::nullopt;
     auto answer = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();

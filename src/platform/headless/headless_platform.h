@@ -65,6 +65,9 @@ public:
     // a cancel); with none queued it is cancelled. Every request is recorded.
     void answerOpenFile(std::optional<std::string> answer) { fileAnswers_.push_back(std::move(answer)); }
     const std::vector<OpenFileRequest>& openFileRequests() const { return fileRequests_; }
+    // Called for every open-file dialog as it is shown, before it is answered: the dialog is
+    // modal but lets the host's events run meanwhile.
+    void onOpenFile(std::function<void(const OpenFileRequest&)> listener) { fileListener_ = std::move(listener); }
 
     // Fix the date-time text; without it the text is the start (2000-01-01 00:00:00) plus the
     // virtual clock, as "YYYY-MM-DD HH:MM:SS".
@@ -96,6 +99,7 @@ private:
     std::string clipboard_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::vector<OpenFileRequest> fileRequests_;
+    std::function<void(const OpenFileRequest&)> fileListener_;
     std::optional<std::string> fixedDateTime_;
     char decimalSeparator_ = '.';
     friend class HeadlessTimer;
