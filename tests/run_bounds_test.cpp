@@ -119,5 +119,29 @@ TEST(RunEnd, AnEndKnownToBeWrongIsToldBeforeTheTimePasses) {
     }
 }
 
+// Every output is opened before the scene runs (before --loop's first pass too), so a target
+// that cannot be created is told at once, in every format, and the run ends with exit 1.
+TEST(RunEnd, AnOutputThatCannotBeCreatedIsToldBeforeAnyTimePasses) {
+    for (const std::string option : {"--out", "--gif", "--sheet"}) {
+        for (const char* extension : {".gif", ".webp", ".mp4", ".webm", ".png"}) {
+            if ((option == "--sheet") != (std::string(extension) == ".png")) continue;
+            if (option == "--gif" && std::string(extension) != ".gif") continue;
+            const std::string target = std::string("/proc/sparkwell-cannot-be-here") + extension;
+            SCOPED_TRACE(option + " " + target);
+            for (const bool loop : {false, true}) {
+                std::vector<std::string> args = {option, target};
+                if (loop) args.insert(args.end(), {"--loop", "40"});
+                int steps = 0;
+                RunMonitor monitor;
+                monitor.progress = [&steps](std::int64_t, std::int64_t) { ++steps; };
+                std::ostringstream out, err;
+                EXPECT_EQ(runCommand(parseRunOptions(small(args)), out, err, true, &monitor), 1);
+                EXPECT_EQ(err.str(), "sparkwell: cannot write " + target + ": No such file or directory\n");
+                EXPECT_EQ(steps, 0);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sparkwell::test

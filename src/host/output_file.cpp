@@ -155,6 +155,14 @@ void OutputFile::commit() {
     cleanupSlot_ = -1;
 }
 
+void checkCanWrite(const std::string& path) {
+    struct stat info {};
+    const std::string target = path.find('\0') == std::string::npos ? followLinks(path).string() : path;
+    // A device or a pipe is opened when its bytes come: opening one may wait on a reader.
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return;
+    OutputFile probe(path);  // its temporary goes with it
+}
+
 void writeWholeFile(const std::string& path, std::string_view bytes, std::uint64_t limitBytes) {
     OutputFile file(path, limitBytes);
     file.write(bytes);

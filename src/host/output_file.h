@@ -40,6 +40,11 @@ private:
     std::uint64_t written_ = 0;
 };
 
+// Throws the Failure that writing path would meet at its start (no folder to create it in, no
+// right to, a folder of that name), leaving nothing behind, so a run can tell it before its
+// work. A device or a pipe is left for the writer to open.
+void checkCanWrite(const std::string& path);
+
 // bytes as the whole content of path (as OutputFile writes it); throws Failure.
 void writeWholeFile(const std::string& path, std::string_view bytes,
                     std::uint64_t limitBytes = kDefaultOutputLimitBytes);

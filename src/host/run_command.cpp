@@ -273,7 +273,9 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
     std::shared_ptr<const LoopTail> tail;
     std::vector<std::unique_ptr<FrameSink>> outputs;
     try {
-        // Opened first: a target that cannot be written is told before any work.
+        // A target that cannot be written is told before any work, whenever its writer opens it.
+        for (const auto& [option, path] : outputsOf(o))
+            if (option != "--frames") checkCanWrite(path);
         outputs = makeFrameSinks(o);
         // The seam needs the frames past the end before the first frame can be written, so a
         // first pass gathers them; the outputs then stream, and memory grows with --loop only.
