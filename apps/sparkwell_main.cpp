@@ -1,6 +1,6 @@
 // sparkwell: scene scripts on the headless host, from the command line.
-#include "host/command_line.h"
-#include "host/output_file.h"
+#include "cli/command_line.h"
+#include "export/output_file.h"
 
 #include <iostream>
 #include <string>

@@ -1,11 +1,11 @@
 // Frame files: one frame of the built-in demo (snow over the night picture) encoded as PNG, by
 // the toolkit's general encoder and by the fast one --frames uses, and frames per second
 // through the --frames output itself (encoding on its worker, files written whole).
-#include "host/png_encoder.h"
-#include "host/png_frame_files.h"
+#include "export/png_encoder.h"
+#include "export/png_frame_files.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 #include "platform/imageio/image_files.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Encoding the animated GIF, in frames per second: the built-in snow scene's 75 frames of
 // 640 x 480 (a tenth of the pixels change from frame to frame), and frames that change
 // everywhere, the most a frame can cost.
-#include "host/command_line.h"
-#include "host/gif_writer.h"
+#include "cli/command_line.h"
+#include "export/gif_writer.h"
 #include "platform/imageio/image_files.h"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 // any other exception that escapes is a finding, as is a crash or a sanitizer report.
 //
 // SPARKWELL_FUZZ_TRACE=1 prints how each input ended (for reading a reproducer).
-#include "host/run_command.h"
-#include "host/run_options.h"
-#include "host/sweep_command.h"
+#include "cli/run_command.h"
+#include "cli/run_options.h"
+#include "cli/sweep_command.h"
 #include "platform/imageio/image_files.h"
 
 #include <algorithm>

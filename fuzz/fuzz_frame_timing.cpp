@@ -3,7 +3,7 @@
 // first pass gathers the tail, a second mixes as frames come) must give the very frames, times
 // and end that holding every frame and mixing at the end gives, or fail the same way.
 #include "base/failure.h"
-#include "host/frame_timing.h"
+#include "export/frame_timing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::int64_t endMs = now + in.next(300);
 
-    RunOptions o;
+    OutputOptions o;
     o.loopMs = overlap;
     if (withFrom) o.fromMs = from;
     // The reference: --from in front of a loop that holds everything.

@@ -12,10 +12,10 @@
 // SPARKWELL_FUZZ_TRACE=1 prints each operation as it runs (for reading a reproducer).
 #include "base/value.h"
 #include "control/engine_parameters.h"
-#include "designer/frm_debug.h"
-#include "designer/frm_warning.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/designer/frm_warning.h"
 #include "host/scene_session.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <algorithm>

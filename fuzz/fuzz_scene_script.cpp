@@ -1,8 +1,8 @@
 // Any text as a scene script: parsed whole, and when it parses, run against a component on the
 // headless host. Scripts that let time pass are only parsed, so one input stays quick.
 #include "host/scene_session.h"
-#include "host/script_parser.h"
-#include "host/script_runner.h"
+#include "script/script_parser.h"
+#include "script/script_runner.h"
 
 #include <cstddef>
 #include <cstdint>

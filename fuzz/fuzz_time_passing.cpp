@@ -6,8 +6,8 @@
 // script. The clock must then stand exactly where the time let pass puts it.
 #include "base/failure.h"
 #include "host/scene_session.h"
-#include "host/script_parser.h"
-#include "host/script_runner.h"
+#include "script/script_parser.h"
+#include "script/script_runner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,9 +6,8 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["base", "platform", "engine", "control", "windows", "host", "studio", "apps"]
-FOLDER_LAYER = {"base": "base", "platform": "platform", "engine": "engine", "control": "control",
-                "designer": "windows", "pictures": "windows", "host": "host", "studio": "studio", "apps": "apps"}
+LAYERS = ["base", "platform", "engine", "control", "windows", "script", "host", "export", "cli", "studio", "apps"]
+FOLDER_LAYER = {layer: layer for layer in LAYERS}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 root = pathlib.Path(__file__).resolve().parent.parent

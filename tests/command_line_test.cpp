@@ -1,4 +1,4 @@
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/scene_files.h"
 #include "platform/imageio/image_files.h"
 #include "support/world.h"

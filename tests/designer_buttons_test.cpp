@@ -1,5 +1,5 @@
-#include "designer/frm_debug.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "platform/headless/headless_widgets.h"
 #include "support/world.h"
 

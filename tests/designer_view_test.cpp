@@ -1,4 +1,4 @@
-#include "designer/frm_debug.h"
+#include "windows/designer/frm_debug.h"
 #include "platform/headless/headless_widgets.h"
 #include "support/world.h"
 

@@ -1,8 +1,8 @@
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
-#include "host/script_parser.h"
-#include "host/script_runner.h"
+#include "script/script_parser.h"
+#include "script/script_runner.h"
 #include "platform/imageio/image_files.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The outputs of --out (GIF, animated WebP, MP4, WebM) and --sheet, each read back with its own
 // decoder: what a viewer shows at every moment must be the frame the run presented then.
 #include "base/failure.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/scene_files.h"
-#include "host/sprite_sheet.h"
-#include "host/video_writer.h"
+#include "export/sprite_sheet.h"
+#include "export/video_writer.h"
 #include "platform/imageio/image_files.h"
 #include "platform/platform.h"
 #include "support/world.h"

@@ -1,6 +1,6 @@
 #include "support/world.h"
 
-#include "pictures/frm_file_selector.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "host/command_line.h"
-#include "host/frame_timing.h"
+#include "cli/command_line.h"
+#include "export/frame_timing.h"
 #include "platform/imageio/image_files.h"
 #include "support/world.h"
 

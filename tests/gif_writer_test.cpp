@@ -2,9 +2,9 @@
 // it stays close to the frames it was given, draws only what changes, keeps still areas still,
 // and shows every frame for its share of the virtual time.
 #include "base/failure.h"
-#include "host/command_line.h"
-#include "host/gif_palette.h"
-#include "host/gif_writer.h"
+#include "cli/command_line.h"
+#include "export/gif_palette.h"
+#include "export/gif_writer.h"
 #include "platform/imageio/image_files.h"
 #include "support/world.h"
 

@@ -2,14 +2,14 @@
 // Selector's previews, a scene run from the command line; and the child process that plays
 // them, which keeps a player's fault or hang out of the component.
 #include "base/failure.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "platform/imageio/child_process.h"
 #include "platform/imageio/image_files.h"
 #include "platform/surface.h"
 #include "support/metafile_writers.h"
 #include "support/world.h"
 
-#include "pictures/frm_file_selector.h"
+#include "windows/pictures/frm_file_selector.h"
 
 #include <gtest/gtest.h>
 

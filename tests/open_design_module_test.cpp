@@ -1,7 +1,7 @@
 #include "support/world.h"
 
-#include "designer/frm_warning.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/designer/frm_warning.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <gtest/gtest.h>

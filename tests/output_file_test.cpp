@@ -1,8 +1,8 @@
 // Outputs of a run are written whole or not at all, never clobber a device, a pipe or a link,
 // stop at their size limit, and leave nothing behind when the run is interrupted.
 #include "base/failure.h"
-#include "host/command_line.h"
-#include "host/output_file.h"
+#include "cli/command_line.h"
+#include "export/output_file.h"
 #include "host/scene_files.h"
 #include "support/world.h"
 

@@ -3,8 +3,8 @@
 // LoadPictureFiles (or a "File not found" box) without hanging and without taking the memory.
 #include "support/world.h"
 
-#include "designer/frm_debug.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/pictures/frm_file_selector.h"
 
 #include <gtest/gtest.h>
 

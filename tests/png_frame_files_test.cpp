@@ -1,5 +1,5 @@
-#include "host/png_encoder.h"
-#include "host/png_frame_files.h"
+#include "export/png_encoder.h"
+#include "export/png_frame_files.h"
 #include "platform/imageio/image_files.h"
 #include "support/world.h"
 

@@ -1,6 +1,6 @@
 #include "host/scene_files.h"
 #include "host/scene_session.h"
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 #include "platform/imageio/image_files.h"
 
 #include <gtest/gtest.h>

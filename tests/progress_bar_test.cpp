@@ -1,5 +1,5 @@
-#include "host/command_line.h"
-#include "host/progress_bar.h"
+#include "cli/command_line.h"
+#include "cli/progress_bar.h"
 
 #include <gtest/gtest.h>
 

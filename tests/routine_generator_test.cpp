@@ -1,7 +1,7 @@
 #include "support/world.h"
 
-#include "designer/frm_warning.h"
-#include "designer/routine_generator.h"
+#include "windows/designer/frm_warning.h"
+#include "windows/designer/routine_generator.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What a run refuses before it spends its time: frames folders it would spoil, and runs whose
 // end is known to be too late or too early once the script is done.
-#include "host/command_line.h"
-#include "host/run_command.h"
-#include "host/run_options.h"
+#include "cli/command_line.h"
+#include "cli/run_command.h"
+#include "cli/run_options.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>

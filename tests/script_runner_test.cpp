@@ -1,7 +1,7 @@
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 
 #include "base/failure.h"
-#include "host/script_parser.h"
+#include "script/script_parser.h"
 #include "support/world.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "host/bitmap_font.h"
-#include "host/command_line.h"
-#include "host/contact_sheet.h"
+#include "export/bitmap_font.h"
+#include "cli/command_line.h"
+#include "export/contact_sheet.h"
 #include "host/scene_files.h"
-#include "host/sweep_command.h"
+#include "cli/sweep_command.h"
 #include "platform/imageio/image_files.h"
 #include "support/world.h"
 

@@ -2,6 +2,7 @@
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/surface.h"
+#include "script/background_object.h"
 
 #include <functional>
 #include <string>
@@ -10,16 +11,16 @@ namespace sparkwell {
 
 // The host's background picture as the engine sees it: a surface with a device-context handle
 // and a window handle whose redraw requests are counted and passed on.
-class HostSurface {
+class HostSurface final : public BackgroundObject {
 public:
     HostSurface(Platform& platform, Image background);
-    ~HostSurface();
+    ~HostSurface() override;
     HostSurface(const HostSurface&) = delete;
     HostSurface& operator=(const HostSurface&) = delete;
 
     Surface& surface() { return surface_; }
-    DcHandle hDC() const { return dc_; }
-    WindowHandle hWnd() const { return window_; }
+    DcHandle hDC() const override { return dc_; }
+    WindowHandle hWnd() const override { return window_; }
 
     int redrawCount() const { return redraws_; }
     const Rect& lastRedrawRect() const { return lastRect_; }

@@ -1,7 +1,7 @@
 #include "host/scene_files.h"
 
 #include "base/failure.h"
-#include "host/script_parser.h"
+#include "script/script_parser.h"
 #include "platform/imageio/image_files.h"
 
 #include <cstdlib>

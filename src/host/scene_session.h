@@ -1,7 +1,7 @@
 #pragma once
 #include "control/engine_context.h"
 #include "control/particle_control.h"
-#include "designer/tool_window_set.h"
+#include "windows/tool_window_set.h"
 #include "host/host_surface.h"
 #include "host/state_json.h"
 #include "platform/headless/headless_platform.h"

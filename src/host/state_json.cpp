@@ -1,7 +1,7 @@
 #include "host/state_json.h"
 
 #include "control/particle_control.h"
-#include "host/json_writer.h"
+#include "base/json_writer.h"
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>

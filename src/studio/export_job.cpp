@@ -1,7 +1,7 @@
 #include "studio/export_job.h"
 
-#include "host/run_command.h"
-#include "host/run_options.h"
+#include "cli/run_command.h"
+#include "cli/run_options.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/run_options.h"
+#include "cli/run_options.h"
 
 #include <atomic>
 #include <cstdint>

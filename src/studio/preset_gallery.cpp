@@ -3,7 +3,7 @@
 #include "base/failure.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "base/names.h"
 #include "control/particle_control.h"
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 
 #include <algorithm>
 #include <array>

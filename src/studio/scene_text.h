@@ -1,5 +1,5 @@
 #pragma once
-#include "host/script_ast.h"
+#include "script/script_ast.h"
 
 #include <optional>
 #include <string>

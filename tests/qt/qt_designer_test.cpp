@@ -2,8 +2,8 @@
 // way an author drives them: keystrokes into fields, picks in the lists, mouse clicks.
 #include "qt_support.h"
 
-#include "designer/frm_warning.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/designer/frm_warning.h"
+#include "windows/pictures/frm_file_selector.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // pictures through the real open-file dialog.
 #include "qt_support.h"
 
-#include "pictures/frm_file_selector.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "support/metafile_writers.h"
 #include "support/world.h"
 

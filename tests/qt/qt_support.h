@@ -2,8 +2,8 @@
 // The component on the desktop backend, and the means to drive real widgets and dialogs.
 #include "control/engine_context.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
-#include "designer/tool_window_set.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/tool_window_set.h"
 #include "host/host_surface.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_widgets.h"

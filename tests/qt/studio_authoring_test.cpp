@@ -3,11 +3,11 @@
 // state in the status bar and the Designer's tooltips.
 #include "studio/studio_window.h"
 
-#include "designer/frm_debug.h"
+#include "windows/designer/frm_debug.h"
 #include "host/scene_files.h"
-#include "pictures/frm_file_selector.h"
+#include "windows/pictures/frm_file_selector.h"
 #include "host/scene_session.h"
-#include "host/script_runner.h"
+#include "script/script_runner.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_widgets.h"
 #include "studio/designer_tooltips.h"

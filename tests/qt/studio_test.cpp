@@ -1,7 +1,7 @@
 #include "studio/studio_window.h"
 
-#include "designer/frm_debug.h"
-#include "host/command_line.h"
+#include "windows/designer/frm_debug.h"
+#include "cli/command_line.h"
 #include "platform/imageio/image_files.h"
 #include "studio/host_view.h"
 #include "studio/side_by_side.h"

@@ -1,7 +1,7 @@
 #include "support/world.h"
 
 #include "base/failure.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "platform/imageio/image_files.h"
 
 #include <gtest/gtest.h>

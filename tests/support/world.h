@@ -1,8 +1,8 @@
 #pragma once
 #include "control/engine_context.h"
 #include "control/particle_control.h"
-#include "designer/frm_debug.h"
-#include "designer/tool_window_set.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/tool_window_set.h"
 #include "host/host_surface.h"
 #include "platform/headless/headless_platform.h"
 

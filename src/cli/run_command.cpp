@@ -1,0 +1,356 @@
+#include "cli/run_command.h"
+
+#include "base/failure.h"
+#include "windows/designer/frm_debug.h"
+#include "windows/designer/routine_generator.h"
+#include "export/frame_sinks.h"
+#include "export/frame_timing.h"
+#include "export/output_file.h"
+#include "cli/progress_bar.h"
+#include "host/scene_files.h"
+#include "host/scene_session.h"
+#include "script/script_parser.h"
+#include "script/script_runner.h"
+#include "platform/imageio/image_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace sparkwell {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Line breaks written as \n, so that every message box is one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Two outputs of one run may not name the same place: one would destroy the other, or the
+// frames folder would stand where the file must go. Checked before anything is created.
+fs::path placeOf(const std::string& path) {
+    std::error_code ec;
+    fs::path where = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? fs::path(path) : where;
+}
+
+// The outputs of a run as their option and path, --frames first.
+std::vector<std::pair<std::string, std::string>> outputsOf(const RunOptions& o) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    const auto add = [&outputs](const char* option, const std::optional<std::string>& path) {
+        if (path && *path != "-") outputs.emplace_back(option, *path);
+    };
+    add("--frames", o.framesFolder);
+    add("--gif", o.gifPath);
+    for (const std::string& path : o.outPaths) add("--out", path);
+    add("--sheet", o.sheetPath);
+    if (o.sheetPath) add("--sheet", sheetTablePath(*o.sheetPath));
+    add("--state", o.statePath);
+    return outputs;
+}
+
+void checkDistinctOutputs(const RunOptions& o) {
+    const auto outputs = outputsOf(o);
+    std::vector<fs::path> places;
+    for (const auto& output : outputs) places.push_back(placeOf(output.second));
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (places[i] == places[j])
+                throw UsageError{outputs[i].first + " " + outputs[i].second + " and " + outputs[j].first + " " +
+                                 outputs[j].second + " name the same place"};
+}
+
+// The frames folder holds this run's frames alone: another output named like a frame would be
+// replaced by one, and frames of an earlier, longer run would stand beside the new ones as if
+// they were theirs. Those are refused unless --overwrite asks for them to go.
+void prepareFramesFolder(const RunOptions& o) {
+    const std::string& folder = *o.framesFolder;
+    const fs::path place = placeOf(folder);
+    for (const auto& [option, path] : outputsOf(o)) {
+        if (option == "--frames") continue;
+        if (namesFrameFile(fs::path(path).filename().string()) && placeOf(path).parent_path() == place)
+            throw UsageError{option + " " + path + ": the --frames folder " + folder + " writes its frames under that name"};
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) throw UsageError{"--frames " + folder + ": cannot create the folder"};
+    std::vector<fs::path> earlier;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        if (namesFrameFile(entry->path().filename().string())) earlier.push_back(entry->path());
+    if (ec) throw UsageError{"--frames " + folder + ": cannot read the folder: " + ec.message()};
+    if (earlier.empty()) return;
+    if (!o.overwriteFrames) {
+        std::sort(earlier.begin(), earlier.end());
+        throw UsageError{"--frames " + folder + ": the folder holds " + std::to_string(earlier.size()) +
+                         " frames of an earlier run (" + earlier.front().filename().string() +
+                         (earlier.size() > 1 ? " to " + earlier.back().filename().string() : std::string()) +
+                         "); --overwrite replaces them"};
+    }
+    for (const fs::path& frame : earlier)
+        if (fs::remove(frame, ec), ec)
+            throw UsageError{"--frames " + folder + ": cannot remove " + frame.filename().string() + ": " + ec.message()};
+}
+
+struct Prepared {
+    std::string scriptName;
+    Script script;
+    Image background;
+    std::string assets;
+};
+
+Prepared prepare(const RunOptions& o) {
+    Prepared p;
+    try {
+        LoadedScript loaded = loadSceneScript(o.script);
+        p.scriptName = loaded.path;
+        p.script = std::move(loaded.script);
+        p.assets = loaded.assetsFolder;
+    } catch (const SceneFileError& e) {
+        throw UsageError{e.what()};
+    }
+    p.background = backgroundOption(o.size, o.background);
+    p.assets = assetsOption(o.assets, p.assets);
+    if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
+    for (const std::string& path : o.outPaths) checkWritableTarget(path, "--out");
+    if (o.sheetPath) {
+        checkWritableTarget(*o.sheetPath, "--sheet");
+        checkWritableTarget(sheetTablePath(*o.sheetPath), "--sheet");
+    }
+    if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
+    checkDistinctOutputs(o);
+    if (o.framesFolder) prepareFramesFolder(o);
+    return p;
+}
+
+// An output failed: the run stops where it is, at a Wait of the script or in the duration.
+struct OutputStopped {};
+
+// The caller cancelled the run: it stops where it is and writes nothing.
+struct RunCancelled {};
+
+// How far along the whole command a pass of the scene is, for the caller's monitor: --loop runs
+// the scene twice, and each pass is half of the work.
+struct PassShare {
+    int index = 0;
+    int count = 1;
+};
+
+// Lets ms of virtual time pass in steps, showing how far it got on the progress bar when
+// there is one and telling the monitor; stops at the first step after an output failed or the
+// monitor's caller cancelled.
+void letTimePass(SceneSession& session, std::int64_t ms, ProgressBar* progress,
+                 const std::optional<std::string>& outputFailure, const RunMonitor* monitor, PassShare share = {}) {
+    constexpr std::int64_t kStep = 250;
+    const std::int64_t start = session.platform.now();
+    if (progress) progress->begin(start, start + ms);
+    for (std::int64_t done = 0; done < ms;) {
+        if (outputFailure) throw OutputStopped{};
+        if (monitor && monitor->cancelled && monitor->cancelled->load()) throw RunCancelled{};
+        const std::int64_t step = std::min(kStep, ms - done);
+        session.platform.advance(step);
+        done += step;
+        if (progress) progress->update(start + done);
+        if (progress && monitor && monitor->progress) monitor->progress(share.index * ms + done, share.count * ms);
+    }
+    if (progress) progress->end();
+}
+
+bool hasOutputs(const RunOptions& o) {
+    return o.framesFolder || o.gifPath || !o.outPaths.empty() || o.sheetPath;
+}
+
+// What a run's options ask of time after the script, and whether the run's end is known to
+// come too late or too soon before that time is let pass.
+std::int64_t timeAfterScript(const RunOptions& o) { return o.durationMs.value_or(3000) + o.loopMs.value_or(0); }
+
+std::optional<std::string> endOfRunProblem(const RunOptions& o, std::int64_t scriptEndMs) {
+    const std::int64_t end = scriptEndMs + timeAfterScript(o);
+    if (end > kMaxVirtualTimeMs) {
+        return "the script lets " + std::to_string(scriptEndMs) + " ms pass and --duration " +
+               std::to_string(o.durationMs.value_or(3000)) +
+               (o.loopMs ? " with --loop " + std::to_string(*o.loopMs) : std::string()) +
+               " adds " + std::to_string(timeAfterScript(o)) + " ms: a run lasts at most " +
+               std::to_string(kMaxVirtualTimeMs) + " ms of virtual time in all";
+    }
+    if (o.fromMs && end < *o.fromMs && hasOutputs(o)) {
+        return "--from " + std::to_string(*o.fromMs) + ": the run ended at " + std::to_string(end) +
+               " ms, before the recording began";
+    }
+    return std::nullopt;
+}
+
+// One pass of the scene: the script, then the time after it, every redraw handed to sinks.
+// Message boxes and the script's failure go to err when it is given; a pass that only gathers
+// is silent.
+struct Pass {
+    SceneSession session;
+    std::vector<std::unique_ptr<FrameSink>> sinks;
+    std::optional<std::string> outputFailure;
+    Image frame;  // the host surface as the sinks see it
+
+    Pass(const Prepared& p, std::uint64_t seed) : session(p.background, seed) {}
+};
+
+enum class PassEnd { Complete, ScriptFailed, Stopped };
+
+PassEnd play(Pass& pass, const RunOptions& o, const Prepared& p, std::ostream* err, ProgressBar& progress,
+             const RunMonitor* monitor, PassShare share) {
+    SceneSession& session = pass.session;
+    if (err) {
+        session.platform.onMessage([err](const RecordedMessage& m) {
+            *err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+        });
+    }
+    session.host.onRedraw([&pass, &progress, &session](const Rect&) {
+        progress.countFrame();
+        if (pass.outputFailure || pass.sinks.empty()) return;
+        try {
+            // One buffer for every frame: a copy into memory already touched, not a new picture.
+            const Surface& surface = session.host.surface();
+            Image& frame = pass.frame;
+            frame.width = surface.width();
+            frame.height = surface.height();
+            frame.pixels.assign(surface.pixels().begin(), surface.pixels().end());
+            for (auto& sink : pass.sinks) sink->addFrame(frame, session.platform.now());
+        } catch (const std::exception& e) {
+            pass.outputFailure = e.what();
+        }
+    });
+    ScriptRunner runner(
+        session.control, session.host, session.platform,
+        [&](std::int32_t ms) { letTimePass(session, ms, nullptr, pass.outputFailure, monitor); }, p.assets);
+    try {
+        if (auto error = runner.run(p.script)) {
+            if (err) *err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
+            return PassEnd::ScriptFailed;
+        }
+        // Known once the script is done: said now rather than after the time has passed.
+        if (auto problem = endOfRunProblem(o, session.platform.now())) {
+            pass.outputFailure = *problem;
+            return PassEnd::Stopped;
+        }
+        // --loop renders its overlap past the end; the outputs end where the duration does.
+        letTimePass(session, timeAfterScript(o), &progress, pass.outputFailure, monitor, share);
+    } catch (const OutputStopped&) {
+        return PassEnd::Stopped;
+    }
+    return PassEnd::Complete;
+}
+
+// --loop's first pass: the scene runs silently, its frames past the end kept for the seam.
+// Nothing is gathered when the script fails, which the second pass then tells.
+std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const Prepared& p, std::ostream& err,
+                                           bool errIsTerminal, const RunMonitor* monitor) {
+    auto tail = std::make_shared<LoopTail>(*o.loopMs);
+    ProgressBar progress(err, errIsTerminal && !o.quiet);
+    Pass pass(p, o.seed);
+    pass.sinks.push_back(gatherLoopTail(o, pass.session.host.surface().image(), tail));
+    const PassEnd end = play(pass, o, p, nullptr, progress, monitor, PassShare{0, 2});
+    if (end == PassEnd::ScriptFailed) return nullptr;
+    if (pass.outputFailure) throw Failure(*pass.outputFailure);
+    pass.sinks.front()->finish(pass.session.platform.now());
+    return tail;
+}
+
+}  // namespace
+
+int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal,
+               const RunMonitor* monitor) {
+    const Prepared p = prepare(o);
+    std::shared_ptr<const LoopTail> tail;
+    std::vector<std::unique_ptr<FrameSink>> outputs;
+    try {
+        // A target that cannot be written is told before any work, whenever its writer opens it.
+        for (const auto& [option, path] : outputsOf(o))
+            if (option != "--frames") checkCanWrite(path);
+        outputs = makeFrameSinks(o);
+        // The seam needs the frames past the end before the first frame can be written, so a
+        // first pass gathers them; the outputs then stream, and memory grows with --loop only.
+        if (o.loopMs && hasOutputs(o)) tail = gatherTail(o, p, err, errIsTerminal, monitor);
+    } catch (const RunCancelled&) {
+        err << "sparkwell: cancelled, nothing written\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "sparkwell: " << e.what() << "\n";
+        return 1;
+    }
+
+    // What the session's redraw hook reaches outlives the session.
+    ProgressBar progress(err, errIsTerminal && !o.quiet);
+    Pass pass(p, o.seed);
+    const bool gathered = tail != nullptr;
+    if (!o.loopMs || gathered)
+        pass.sinks = applyFrameTiming(std::move(outputs), o, pass.session.host.surface().image(), std::move(tail));
+    PassEnd end = PassEnd::Complete;
+    try {
+        end = play(pass, o, p, &err, progress, monitor, gathered ? PassShare{1, 2} : PassShare{});
+    } catch (const RunCancelled&) {
+        err << "sparkwell: cancelled, nothing written\n";
+        return 1;  // the outputs go unfinished, and an unfinished output leaves nothing
+    }
+    SceneSession& session = pass.session;
+    try {
+        if (pass.outputFailure) throw Failure(*pass.outputFailure);
+        for (auto& sink : pass.sinks) sink->finish(session.platform.now());
+        if (o.statePath) {
+            const std::string json = session.stateJson();
+            if (*o.statePath == "-") out << json;
+            else writeWholeFile(*o.statePath, json, o.outputLimitBytes);
+        }
+    } catch (const std::exception& e) {
+        err << "sparkwell: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.printLog && session.windows.hasDesigner()) out << session.context.eventLog() << "\n";
+    return end == PassEnd::ScriptFailed ? 1 : 0;
+}
+
+int routineCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.opening) {
+        // The warning window's routine needs no scene, only the platform's date-time text.
+        HeadlessPlatform platform;
+        out << openingRoutine(platform);
+        return 0;
+    }
+    Prepared p = prepare(o);
+    SceneSession session(std::move(p.background), o.seed);
+    session.platform.onMessage([&err](const RecordedMessage& m) {
+        err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+    });
+    ScriptRunner runner(session.control, session.host, session.platform, p.assets);
+    if (auto error = runner.run(p.script)) {
+        err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
+        return 1;
+    }
+    letTimePass(session, o.durationMs.value_or(0), nullptr, std::nullopt, nullptr);
+    session.control.OpenDesignModule();
+    if (!session.windows.hasDesigner() || !session.windows.designer().window().visible()) {
+        err << "sparkwell: " << p.scriptName
+            << ": the script does not initialise the engine on the background, so the Designer cannot open "
+               "(sparkwell routine --opening prints the routine that does)\n";
+        return 1;
+    }
+    const std::string routine =
+        designerRoutine(session.platform, session.windows.designer(), session.context.state());
+    if (routine.empty()) {
+        err << "sparkwell: the Designer did not create the routine (see the message above)\n";
+        return 1;
+    }
+    out << routine;
+    return 0;
+}
+
+}  // namespace sparkwell

@@ -1,0 +1,29 @@
+#include "windows/designer/movement_option_text.h"
+
+#include <array>
+
+namespace sparkwell {
+
+const std::string& MovementOptionText(int option) {
+    static const std::array<std::string, 14> descriptions = {
+        "X-sine based movement and Y-gravity with amplification, wind and twirl",
+        "X-cosine based movement and Y-gravity with amplification, wind and twirl",
+        "X-tangent and Y-gravity based movement with amplification, wind and twirl",
+        "X-sine and Y-sine-gravity based movement with amplification, wind and twirl",
+        "X-cosine and Y-sine based movement with amplification, wind and twirl",
+        "Instant full screen spread for snow simulation with Y-gravity, amplification, wind and twirl",
+        "Horizontal random speed X-movement with Y-sine motion with amplification, wind and twirl",
+        "Vertical random speed Y-movement with X-sine motion with amplification, wind and twirl",
+        "Perfect horizontal movement with amplification, wind and twirl",
+        "Perfect vertical movement with amplification, wind and twirl",
+        "Circular movement with X and Y radius, amplification, twirl and wind",
+        "Random full screen with amplification, wind and twirl",
+        "Random full screen with amplification, wind, twirl and twinkle",
+        "Static display of particles with amplification, wind and twirl",
+    };
+    static const std::string none;
+    if (option < 0 || option >= static_cast<int>(descriptions.size())) return none;
+    return descriptions[static_cast<std::size_t>(option)];
+}
+
+}  // namespace sparkwell

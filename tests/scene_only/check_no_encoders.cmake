@@ -1,0 +1,11 @@
+# Fails when PROGRAM needs any of the encoders' shared libraries.
+execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE needed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ldd ${PROGRAM} failed")
+endif()
+foreach(library libgif libwebp libavcodec libavformat libavutil libswscale libspng)
+  if(needed MATCHES "${library}")
+    message(FATAL_ERROR "${PROGRAM} links ${library}:\n${needed}")
+  endif()
+endforeach()
+message(STATUS "no encoder among:\n${needed}")
