@@ -14,7 +14,7 @@
 #include "pictures/frm_file_selector.h"
 #include "studio/designer_tooltips.h"
 #include "studio/effect_overlay.h"
-#include "studio/export_dialog.h"
+#include "studio/export/export_dialog.h"
 #include "studio/host_view.h"
 #include "studio/preset_gallery.h"
 #include "studio/script_pane.h"

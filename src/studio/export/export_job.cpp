@@ -1,4 +1,4 @@
-#include "studio/export_job.h"
+#include "studio/export/export_job.h"
 
 #include "host/run_command.h"
 #include "host/run_options.h"
