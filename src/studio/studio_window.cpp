@@ -5,7 +5,6 @@
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
 #include "host/output_file.h"
-#include "host/script_parser.h"
 #include "host/script_runner.h"
 #include "control/general_functions.h"
 #include "platform/imageio/image_files.h"
@@ -36,11 +35,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace sparkwell {
 namespace fs = std::filesystem;
@@ -50,21 +46,6 @@ namespace {
 constexpr int kScriptPaneHeight = 140;
 constexpr const char* kSceneFilter = "Scene scripts (*.scene *.txt);;All files (*)";
 constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg *.jpeg *.ico *.cur);;All files (*)";
-
-QString fileName(const std::string& path) { return QString::fromStdString(fs::path(path).filename().string()); }
-
-// The built-in scenes (the demo, the presets) are not the author's to overwrite: Save asks for
-// a file instead.
-bool isBuiltInScene(const std::string& path) {
-    if (path.empty()) return true;
-    std::error_code ec;
-    if (fs::equivalent(path, defaultSceneScriptPath(), ec)) return true;
-    const fs::path assets = fs::weakly_canonical(builtInAssetsFolder(), ec);
-    const fs::path file = fs::weakly_canonical(path, ec);
-    if (ec || assets.empty()) return false;
-    const auto [inAssets, inFile] = std::mismatch(assets.begin(), assets.end(), file.begin(), file.end());
-    return inAssets == assets.end() || (inAssets->empty() && std::next(inAssets) == assets.end());
-}
 
 }  // namespace
 
@@ -119,8 +100,11 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
     scriptPane_ = new ScriptPane(this);
     addDockWidget(Qt::BottomDockWidgetArea, scriptPane_);
     resizeDocks({scriptPane_}, {kScriptPaneHeight}, Qt::Vertical);
+    // The pane mirrors the document's text.
+    document_.onStarted = [this](const std::string& text) { scriptPane_->showScene(text); };
+    document_.onLineAdded = [this](const std::string& line) { scriptPane_->addLine(line); };
     buildMenus();
-    savedPath_ = isBuiltInScene(script.path) ? std::string() : script.path;
+    document_.openedFrom(script.path);
 
     platform_.setStudioWindow(this);
     platform_.onRepeating([this](const std::string& title, const std::string& text) { askToStopRepeats(title, text); });
@@ -154,7 +138,7 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
     // The background shows at once; the script runs on a fresh scene as soon as the event loop
     // does, unless another scene was asked for by then.
     startScene(SceneRequest{backgroundPath, background, {}});
-    scriptPath_ = script.path;
+    document_.setScriptPath(script.path);
     pending_ = SceneRequest{backgroundPath, std::move(background), std::move(script)};
     QTimer::singleShot(0, this, [this] { settle(); });
 }
@@ -203,13 +187,15 @@ void StudioWindow::buildMenus() {
     file->addAction("Open &background picture...", this, [this] {
         if (!mayDropEdits()) return;
         const QString path = QFileDialog::getOpenFileName(this, "Open background picture",
-                                                          QString::fromStdString(backgroundPath_), kPictureFilter);
+                                                          QString::fromStdString(document_.backgroundPath()),
+                                                          kPictureFilter);
         if (!path.isEmpty()) openBackground(path.toStdString());
     })->setObjectName(QStringLiteral("openBackground"));
     file->addAction("&Open scene script...", QKeySequence::Open, this, [this] {
         if (!mayDropEdits()) return;
         const QString path =
-            QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(scriptPath_), kSceneFilter);
+QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(document_.scriptPath()),
+                                                          kSceneFilter);
         if (!path.isEmpty()) openSceneScript(path.toStdString());
     })->setObjectName(QStringLiteral("openSceneScript"));
     file->addAction("New from &preset...", this, [this] {
@@ -226,7 +212,7 @@ void StudioWindow::buildMenus() {
         ->setObjectName(QStringLiteral("saveScene"));
     file->addAction("Save scene &as...", QKeySequence::SaveAs, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save scene as",
-                                                          QString::fromStdString(savedPath_), kSceneFilter);
+                                                          QString::fromStdString(document_.savedPath()), kSceneFilter);
         if (!path.isEmpty()) saveSceneAs(path.toStdString());
     })->setObjectName(QStringLiteral("saveSceneAs"));
     file->addAction("Save routine as scene script...", this, [this] {
@@ -234,9 +220,7 @@ void StudioWindow::buildMenus() {
         if (!path.isEmpty()) saveRoutineAs(path.toStdString());
     });
     file->addAction("&Export...", this, [this] {
-        const std::string suggested = savedPath_.empty() ? std::string("effect.gif")
-                                                         : std::filesystem::path(savedPath_).replace_extension(".gif").string();
-        if (const auto settings = askExportSettings(this, suggested)) exportScene(*settings);
+        if (const auto settings = askExportSettings(this, document_.suggestedExportPath())) exportScene(*settings);
     })->setObjectName(QStringLiteral("export"));
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", QKeySequence::Quit, this, [this] { close(); });
@@ -291,9 +275,9 @@ void StudioWindow::command(Command command) {
 bool StudioWindow::openBackground(const std::string& path) {
     try {
         // A step of its own: undo brings back the picture and the scene as it stood on it.
-        EditStep step{"Open background", {}, {}, EditStep::SceneChange{backgroundPath_, sceneText(), path, {}}};
-        requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(scriptPath_)});
-        history_.push(std::move(step));
+        EditStep step{"Open background", {}, {}, EditStep::SceneChange{document_.backgroundPath(), sceneText(), path, {}}};
+        requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(document_.scriptPath())});
+        document_.history().push(std::move(step));
         updateEditActions();
         return true;
     } catch (const SceneFileError& e) {
@@ -304,8 +288,8 @@ bool StudioWindow::openBackground(const std::string& path) {
 
 bool StudioWindow::openSceneScript(const std::string& path) {
     try {
-        requestScene(SceneRequest{backgroundPath_, background_, loadSceneScript(path)});
-        savedPath_ = isBuiltInScene(path) ? std::string() : path;
+        requestScene(SceneRequest{document_.backgroundPath(), background_, loadSceneScript(path)});
+        document_.openedFrom(path);
         rememberRecent(path);
         return true;
     } catch (const SceneFileError& e) {
@@ -318,7 +302,7 @@ bool StudioWindow::newScene() {
     try {
         requestScene(SceneRequest{defaultBackgroundPath(), loadBackgroundPicture(defaultBackgroundPath()),
                                   loadSceneScript(defaultSceneScriptPath())});
-        savedPath_.clear();
+        document_.forgetSavedPath();
         return true;
     } catch (const SceneFileError& e) {
         report("New scene not started", e.what());
@@ -328,7 +312,7 @@ bool StudioWindow::newScene() {
 
 bool StudioWindow::runSceneScriptAgain() {
     // Read again: the author may have edited the script meanwhile.
-    return openSceneScript(scriptPath_);
+    return openSceneScript(document_.scriptPath());
 }
 
 void StudioWindow::requestScene(SceneRequest request) {
@@ -360,11 +344,7 @@ void StudioWindow::startScene(SceneRequest request) {
     scene_.reset();
     platform_.resetRepeats();
     beforeApply_.reset();
-    if (!request.keepEdits && !request.script.path.empty()) {
-        history_.clear();
-        updateEditActions();
-    }
-    backgroundPath_ = request.backgroundPath;
+    document_.setBackgroundPath(request.backgroundPath);
     background_ = std::move(request.background);
     scene_ = std::make_unique<Scene>(platform_, background_);
     framesPresented_ = 0;
@@ -393,14 +373,15 @@ void StudioWindow::startScene(SceneRequest request) {
     }
 }
 
-void StudioWindow::runScript(const LoadedScript& script, bool asSaved) {
-    scriptPath_ = script.path;
+void StudioWindow::runScript(const LoadedScript& script, bool fromFile) {
+    document_.setScriptPath(script.path);
     // [*] marks unsaved edits (refreshStatus keeps it up to date).
-    setWindowTitle(QString("Sparkwell Studio \u2014 %1[*] on %2").arg(fileName(script.path), fileName(backgroundPath_)));
+    setWindowTitle(QString::fromStdString(document_.title()));
     ScriptRunner runner(scene_->control, scene_->host, platform_, [this](std::int32_t ms) { letRealTimePass(ms); },
                         script.assetsFolder);
-    scriptPane_->startScene(scriptAsRun(script.script, runner));
-    if (asSaved) scriptPane_->markSaved();
+    document_.startScene(scriptAsRun(script.script, runner), fromFile);
+    // A scene read from its file has no steps left to undo.
+    if (fromFile) updateEditActions();
     abandonScript_ = false;
     scriptRunning_ = true;
     std::optional<RuntimeError> error;
@@ -477,7 +458,7 @@ void StudioWindow::fitToScene() {
 bool StudioWindow::exportScene(const ExportSettings& settings) {
     if (closed_) return false;
     bool cancelled = false;
-    const auto error = exportWithProgress(this, sceneText(), backgroundPath_, settings, &cancelled);
+    const auto error = exportWithProgress(this, sceneText(), document_.backgroundPath(), settings, &cancelled);
     if (error) {
         report("Not exported", *error);
         return false;
@@ -513,44 +494,39 @@ void StudioWindow::applyEdits(const std::vector<PropertyEdit>& edits) {
     command([edits](ParticleControl& c) {
         for (const PropertyEdit& e : edits) applyPropertyEdit(c, e);
     });
-    for (const PropertyEdit& e : edits) scriptPane_->addLine(scriptLine(e));
+    for (const PropertyEdit& e : edits) document_.addEdit(e);
 }
 
 void StudioWindow::recordStep(EditStep step) {
-    history_.push(std::move(step));
+    document_.history().push(std::move(step));
     updateEditActions();
 }
 
 void StudioWindow::updateEditActions() {
     if (undoAction_ == nullptr) return;
-    const EditStep* undoable = history_.nextUndo();
-    const EditStep* redoable = history_.nextRedo();
+    const EditStep* undoable = document_.history().nextUndo();
+    const EditStep* redoable = document_.history().nextRedo();
     undoAction_->setEnabled(undoable != nullptr);
     undoAction_->setText(undoable ? QString("&Undo %1").arg(QString::fromStdString(undoable->label)) : "&Undo");
     redoAction_->setEnabled(redoable != nullptr);
     redoAction_->setText(redoable ? QString("&Redo %1").arg(QString::fromStdString(redoable->label)) : "&Redo");
 }
 
-std::optional<LoadedScript> StudioWindow::sceneFromText(const std::string& text) {
-    ParseResult parsed = parseScript(text);
-    if (!parsed.ok()) {
-        report("Scene not restored", "The scene's own script does not read again: " + parsed.error->message);
-        return std::nullopt;
-    }
-    const fs::path folder = fs::path(scriptPath_).parent_path();
-    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
-}
-
 bool StudioWindow::undo() {
-    if (closed_ || !history_.canUndo()) return false;
-    const EditStep step = *history_.undo();
+    if (closed_ || !document_.history().canUndo()) return false;
+    const EditStep step = *document_.history().undo();
     updateEditActions();
     if (step.scene) {
-        std::optional<LoadedScript> script = sceneFromText(step.scene->sceneBefore);
-        if (!script) return false;
+        LoadedScript script;
+        try {
+            script = document_.scriptOfText(step.scene->sceneBefore);
+        } catch (const SceneFileError& e) {
+            report("Scene not restored", std::string("The scene's own script does not read again: ") + e.what());
+            return false;
+        }
         try {
             SceneRequest request{step.scene->backgroundBefore, loadBackgroundPicture(step.scene->backgroundBefore),
-                                 std::move(*script), true};
+                                 std::move(script), true};
             requestScene(std::move(request));
         } catch (const SceneFileError& e) {
             report("Background not restored", e.what());
@@ -565,13 +541,13 @@ bool StudioWindow::undo() {
 }
 
 bool StudioWindow::redo() {
-    if (closed_ || !history_.canRedo()) return false;
-    const EditStep step = *history_.redo();
+    if (closed_ || !document_.history().canRedo()) return false;
+    const EditStep step = *document_.history().redo();
     updateEditActions();
     if (step.scene) {
         try {
             requestScene(SceneRequest{step.scene->backgroundAfter, loadBackgroundPicture(step.scene->backgroundAfter),
-                                      loadSceneScript(scriptPath_), true});
+                                      loadSceneScript(document_.scriptPath()), true});
         } catch (const SceneFileError& e) {
             report("Background not opened", e.what());
             return false;
@@ -582,9 +558,7 @@ bool StudioWindow::redo() {
     return true;
 }
 
-std::string StudioWindow::sceneText() const { return scriptPane_->text(); }
-
-bool StudioWindow::hasUnsavedEdits() const { return scriptPane_->modified() || watch_.designerHasUnappliedChanges(); }
+bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || watch_.designerHasUnappliedChanges(); }
 
 bool StudioWindow::mayDropEdits() {
     if (closed_ || !hasUnsavedEdits()) return true;
@@ -607,25 +581,23 @@ bool StudioWindow::mayDropEdits() {
 
 bool StudioWindow::saveScene() {
     if (closed_) return false;
-    if (savedPath_.empty()) {
+    if (document_.savedPath().empty()) {
         const QString path = QFileDialog::getSaveFileName(this, "Save scene as", QString(), kSceneFilter);
         if (path.isEmpty()) return false;
         return saveSceneAs(path.toStdString());
     }
-    return saveSceneAs(savedPath_);
+    return saveSceneAs(document_.savedPath());
 }
 
 bool StudioWindow::saveSceneAs(const std::string& chosen) {
     if (closed_) return false;
-    const std::string path = withSceneExtension(chosen);
+    std::string path;
     try {
-        writeWholeFile(path, sceneText());
+        path = document_.saveAs(chosen);
     } catch (const Failure& f) {
         report("Scene not saved", f.what());
         return false;
     }
-    savedPath_ = path;
-    scriptPane_->markSaved();
     rememberRecent(path);
     statusBar()->showMessage(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
     return true;
@@ -705,7 +677,7 @@ void StudioWindow::designerApplied(bool designer) {
     }
     const std::vector<PropertyEdit> changed = changedProperties(before, after);
     if (changed.empty()) return;
-    for (const PropertyEdit& e : changed) scriptPane_->addLine(scriptLine(e));
+    for (const PropertyEdit& e : changed) document_.addEdit(e);
     recordStep(EditStep{designer ? "Designer settings" : "Picture files", propertiesNamed(before, changed), changed,
                         std::nullopt});
 }
@@ -732,7 +704,7 @@ void StudioWindow::openPresetGallery() {
     if (gallery.exec() != QDialog::Accepted) return;
     const std::optional<std::string> path = gallery.chosenPath();
     // A new scene made from the preset: Save asks for a file rather than overwrite the preset.
-    if (path && openSceneScript(*path)) savedPath_.clear();
+    if (path && openSceneScript(*path)) document_.forgetSavedPath();
 }
 
 QWidget* StudioWindow::designerWindow() const {
