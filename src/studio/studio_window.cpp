@@ -4,20 +4,17 @@
 #include "base/names.h"
 #include "designer/frm_debug.h"
 #include "designer/routine_generator.h"
-#include "host/output_file.h"
 #include "host/script_runner.h"
-#include "control/general_functions.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
-#include "pictures/frm_file_selector.h"
-#include "studio/designer_tooltips.h"
 #include "studio/effect_overlay.h"
 #include "studio/export/export_dialog.h"
 #include "studio/host_view.h"
 #include "studio/preset_gallery.h"
 #include "studio/script_pane.h"
 #include "studio/side_by_side.h"
+#include "studio/tool_windows/routine_file.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,19 +24,15 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <filesystem>
 #include <iostream>
 
 namespace sparkwell {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,7 +42,14 @@ constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg 
 
 }  // namespace
 
-StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_unique<FilePictureLoader>()) {
+StudioWindow::StudioWindow(const StudioOptions& options)
+    : platform_(std::make_unique<FilePictureLoader>()),
+      // A press of Apply in the component's windows is a step, its lines added to the text.
+      windowEdits_([this] { return liveScene(); },
+                   [this](EditStep step) {
+                       for (const PropertyEdit& e : step.after) document_.addEdit(e);
+                       recordStep(std::move(step));
+                   }) {
     const std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
     LoadedScript script;
@@ -114,10 +114,6 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
         repeatLabel_->setText(repeatText());
         repeatLabel_->setVisible(count > 0);
     });
-    watch_.beforeApply = [this] {
-        if (scene_ && !scene_->terminated) beforeApply_ = readProperties(scene_->control);
-    };
-    watch_.afterApply = [this](bool designer) { designerApplied(designer); };
     // The component's windows come and go with its scenes; each is watched as it shows.
     qApp->installEventFilter(this);
     statusTimer_ = new QTimer(this);
@@ -343,10 +339,10 @@ void StudioWindow::startScene(SceneRequest request) {
     tearDown();
     scene_.reset();
     platform_.resetRepeats();
-    beforeApply_.reset();
+    windowEdits_.forgetPress();
     document_.setBackgroundPath(request.backgroundPath);
     background_ = std::move(request.background);
-    scene_ = std::make_unique<Scene>(platform_, background_);
+    scene_ = std::make_unique<StudioScene>(platform_, background_);
     framesPresented_ = 0;
     lastRenderedCycle_ = 0;
     designerPlaced_ = false;
@@ -558,14 +554,14 @@ bool StudioWindow::redo() {
     return true;
 }
 
-bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || watch_.designerHasUnappliedChanges(); }
+bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || windowEdits_.designerHasUnappliedChanges(); }
 
 bool StudioWindow::mayDropEdits() {
     if (closed_ || !hasUnsavedEdits()) return true;
     StudioPlatform::Question q;
     q.icon = QMessageBox::Warning;
     q.title = "Unsaved edits";
-    q.text = watch_.designerHasUnappliedChanges()
+    q.text = windowEdits_.designerHasUnappliedChanges()
                  ? "The Designer has field changes that are not applied, and they will be lost.\n\n"
                    "Save the scene as it stands (without those fields) before going on?"
                  : "The scene has edits that are not saved.\n\nSave the scene before going on?";
@@ -636,51 +632,11 @@ void StudioWindow::askToStopRepeats(const std::string& title, const std::string&
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        hookToolWindows();
+        windowEdits_.watchWindows();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void StudioWindow::hookToolWindows() {
-    if (closed_ || !scene_ || scene_->terminated) return;
-    ToolWindowSet& windows = scene_->windows;
-    if (windows.hasDesigner()) {
-        frmDebug& designer = windows.designer();
-        QWidget* window = qtWidgetOf(designer.window());
-        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*designer.cmdApply));
-        if (window != nullptr && apply != nullptr && watch_.watchDesigner(*window, *apply)) setDesignerTooltips(*window);
-    }
-    if (windows.hasFileSelector()) {
-        frmFileSelector& selector = windows.fileSelector();
-        QWidget* window = qtWidgetOf(selector.window());
-        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*selector.cmdApply));
-        if (window != nullptr && apply != nullptr) watch_.watchFileSelector(*window, *apply);
-    }
-}
-
-void StudioWindow::designerApplied(bool designer) {
-    if (closed_ || !scene_ || scene_->terminated || !beforeApply_) return;
-    const std::vector<PropertyEdit> before = std::move(*beforeApply_);
-    beforeApply_.reset();
-    std::vector<PropertyEdit> after = readProperties(scene_->control);
-    EngineState& s = scene_->control.state();
-    if (designer && s.CommandCode == 6 && scene_->windows.hasDesigner()) {
-        // The rectangle moves on the relay's next tick, to what the fields say.
-        const std::array<std::string, 4> g = scene_->context.designerGeometryTexts();
-        for (PropertyEdit& p : after)
-            if (p.name == kResizeAndReposition) p.value = g[0] + ", " + g[1] + ", " + g[2] + ", " + g[3];
-    }
-    if (designer) {
-        const std::string& log = scene_->context.eventLog();
-        const std::string firstLine = log.substr(0, log.find("\r\n"));
-        const std::string applied = ": New settings applied";
-        if (firstLine.size() >= applied.size() && firstLine.ends_with(applied)) watch_.designerApplied();
-    }
-    const std::vector<PropertyEdit> changed = changedProperties(before, after);
-    if (changed.empty()) return;
-    for (const PropertyEdit& e : changed) document_.addEdit(e);
-    recordStep(EditStep{designer ? "Designer settings" : "Picture files", propertiesNamed(before, changed), changed,
-                        std::nullopt});
-}
+StudioScene* StudioWindow::liveScene() { return scene_ && !scene_->terminated ? scene_.get() : nullptr; }
 
 void StudioWindow::fitEffectToPicture() {
     if (closed_ || !scene_ || scene_->terminated) return;
@@ -740,26 +696,13 @@ bool StudioWindow::saveRoutineAs(const std::string& chosen) {
         report("Routine not saved", "The Designer did not create the routine; the message before this one says why.");
         return false;
     }
+    std::string missing;
     try {
-        writeWholeFile(path, routine);
+        missing = writeRoutineWithPictures(platform_, path, routine, scene_->control.state());
     } catch (const Failure& f) {
         report("Routine not saved", f.what());
         return false;
     }
-    // The routine names its pictures by file name in the script's own folder; put them there,
-    // so that opening the saved script runs it as it stands. Files already there stay.
-    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
-    std::string missing;
-    auto copyPicture = [&](const std::string& file) {
-        if (file == "0" || file.empty()) return;
-        std::error_code ec;
-        const fs::path target = folder / FileNameOfPath(platform_, file);
-        if (fs::exists(target, ec)) return;
-        if (!fs::is_regular_file(file, ec) || !fs::copy_file(file, target, ec)) missing += "\n" + file;
-    };
-    const EngineState& s = scene_->control.state();
-    for (const std::string& file : s.ParticleFile) copyPicture(file);
-    for (const std::string& file : s.MaskingFile) copyPicture(file);
     if (!missing.empty()) {
         report("Pictures not copied", "The routine is saved as " + path +
                                           ", but these pictures could not be put beside it:" + missing);

@@ -1,15 +1,12 @@
 #pragma once
-#include "control/engine_context.h"
-#include "control/particle_control.h"
-#include "designer/tool_window_set.h"
-#include "host/host_surface.h"
 #include "host/scene_files.h"
-#include "studio/designer_watch.h"
 #include "studio/document/recent_files.h"
 #include "studio/document/scene_document.h"
 #include "studio/export/export_job.h"
 #include "studio/studio_options.h"
 #include "studio/studio_platform.h"
+#include "studio/studio_scene.h"
+#include "studio/tool_windows/tool_window_edits.h"
 
 #include <QMainWindow>
 
@@ -118,15 +115,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Scene {
-        Scene(Platform& platform, Image background)
-            : context(platform), windows(context), host(platform, std::move(background)), control(context) {}
-        EngineContext context;
-        ToolWindowSet windows;
-        HostSurface host;
-        ParticleControl control;
-        bool terminated = false;
-    };
     struct SceneRequest {
         std::string backgroundPath;
         Image background;
@@ -155,14 +143,14 @@ private:
     void applyEdits(const std::vector<PropertyEdit>& edits);
     void updateEditActions();
     void refreshStatus();
-    void hookToolWindows();
-    void designerApplied(bool designer);
+    // The scene whose component takes calls; null when there is none.
+    StudioScene* liveScene();
     void askToStopRepeats(const std::string& title, const std::string& text);
     void fillRecentMenu();
     void rememberRecent(const std::string& path);
 
     StudioPlatform platform_;
-    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<StudioScene> scene_;
     HostView* view_ = nullptr;
     QLabel* statusLabel_ = nullptr;
 
@@ -188,8 +176,7 @@ private:
 
     ScriptPane* scriptPane_ = nullptr;
     RecentFiles recent_{QStringLiteral("Sparkwell"), QStringLiteral("Sparkwell Studio")};
-    DesignerWatch watch_;
-    std::optional<std::vector<PropertyEdit>> beforeApply_;
+    ToolWindowEdits windowEdits_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;

@@ -10,7 +10,7 @@
 #include "host/script_runner.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_widgets.h"
-#include "studio/designer_tooltips.h"
+#include "studio/tool_windows/designer_tooltips.h"
 #include "studio/document/edit_history.h"
 #include "studio/document/recent_files.h"
 #include "studio/document/scene_text.h"
