@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/engine_state.h"
 #include "platform/graphics.h"
-#include "studio/scene_text.h"
+#include "studio/document/scene_text.h"
 
 #include <QPoint>
 #include <QRect>

@@ -15,22 +15,9 @@ ScriptPane::ScriptPane(QWidget* parent) : QDockWidget(QStringLiteral("Script"), 
     setWidget(view_);
 }
 
-void ScriptPane::startScene(std::string opening) {
-    opening_ = std::move(opening);
-    lines_.clear();
-    show(opening_, true);
-}
+void ScriptPane::showScene(const std::string& text) { show(text, true); }
 
-void ScriptPane::addLine(const std::string& line) {
-    lines_.push_back(line);
-    show(line, false);
-}
-
-std::string ScriptPane::text() const {
-    std::string all = opening_;
-    for (const std::string& line : lines_) all += line + "\r\n";
-    return all;
-}
+void ScriptPane::addLine(const std::string& line) { show(line, false); }
 
 void ScriptPane::show(const std::string& text, bool whole) {
     QString shown = QString::fromStdString(text);

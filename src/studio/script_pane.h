@@ -2,28 +2,20 @@
 #include <QDockWidget>
 
 #include <string>
-#include <vector>
 
 class QPlainTextEdit;
 
 namespace sparkwell {
 
-// The scene as a scene script: the statements of the script that started the scene, as they
-// ran, and a line for each setting the author changed since. Saving writes exactly this text,
-// so the saved file runs again to the same scene.
+// The scene's text as its document holds it, below the scene: shown whole as a scene starts,
+// then a line at a time as the author changes settings, kept scrolled to the newest line.
 class ScriptPane : public QDockWidget {
 public:
     explicit ScriptPane(QWidget* parent = nullptr);
 
-    // A new scene, started by opening (one statement a line, CR LF after each). Whether it is
-    // saved is the studio's to say (markSaved).
-    void startScene(std::string opening);
+    // A new scene's text (one statement a line, CR LF after each).
+    void showScene(const std::string& text);
     void addLine(const std::string& line);
-
-    std::string text() const;
-    // The text as it was last saved (or as the scene started) is what the file holds.
-    void markSaved() { saved_ = text(); }
-    bool modified() const { return text() != saved_; }
 
     QPlainTextEdit& view() { return *view_; }
 
@@ -31,9 +23,6 @@ private:
     void show(const std::string& line, bool whole);
 
     QPlainTextEdit* view_;
-    std::string opening_;
-    std::vector<std::string> lines_;
-    std::string saved_;
 };
 
 }  // namespace sparkwell

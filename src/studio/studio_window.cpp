@@ -4,46 +4,32 @@
 #include "base/names.h"
 #include "windows/designer/frm_debug.h"
 #include "windows/designer/routine_generator.h"
-#include "export/output_file.h"
-#include "script/script_parser.h"
-#include "script/script_runner.h"
-#include "control/general_functions.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
-#include "windows/pictures/frm_file_selector.h"
-#include "studio/designer_tooltips.h"
 #include "studio/effect_overlay.h"
-#include "studio/export_dialog.h"
+#include "studio/export/export_dialog.h"
 #include "studio/host_view.h"
 #include "studio/preset_gallery.h"
 #include "studio/script_pane.h"
 #include "studio/side_by_side.h"
+#include "studio/tool_windows/routine_file.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace sparkwell {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,24 +37,16 @@ constexpr int kScriptPaneHeight = 140;
 constexpr const char* kSceneFilter = "Scene scripts (*.scene *.txt);;All files (*)";
 constexpr const char* kPictureFilter = "Pictures (*.png *.bmp *.dib *.gif *.jpg *.jpeg *.ico *.cur);;All files (*)";
 
-QString fileName(const std::string& path) { return QString::fromStdString(fs::path(path).filename().string()); }
-
-// The built-in scenes (the demo, the presets) are not the author's to overwrite: Save asks for
-// a file instead.
-bool isBuiltInScene(const std::string& path) {
-    if (path.empty()) return true;
-    std::error_code ec;
-    if (fs::equivalent(path, defaultSceneScriptPath(), ec)) return true;
-    const fs::path assets = fs::weakly_canonical(builtInAssetsFolder(), ec);
-    const fs::path file = fs::weakly_canonical(path, ec);
-    if (ec || assets.empty()) return false;
-    const auto [inAssets, inFile] = std::mismatch(assets.begin(), assets.end(), file.begin(), file.end());
-    return inAssets == assets.end() || (inAssets->empty() && std::next(inAssets) == assets.end());
-}
-
 }  // namespace
 
-StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_unique<FilePictureLoader>()) {
+StudioWindow::StudioWindow(const StudioOptions& options)
+    : platform_(std::make_unique<FilePictureLoader>()),
+      // A press of Apply in the component's windows is a step, its lines added to the text.
+      windowEdits_([this] { return liveScene(); },
+                   [this](EditStep step) {
+                       for (const PropertyEdit& e : step.after) document_.addEdit(e);
+                       recordStep(std::move(step));
+                   }) {
     const std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
     LoadedScript script;
@@ -119,8 +97,11 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
     scriptPane_ = new ScriptPane(this);
     addDockWidget(Qt::BottomDockWidgetArea, scriptPane_);
     resizeDocks({scriptPane_}, {kScriptPaneHeight}, Qt::Vertical);
+    // The pane mirrors the document's text.
+    document_.onStarted = [this](const std::string& text) { scriptPane_->showScene(text); };
+    document_.onLineAdded = [this](const std::string& line) { scriptPane_->addLine(line); };
     buildMenus();
-    savedPath_ = isBuiltInScene(script.path) ? std::string() : script.path;
+    document_.openedFrom(script.path);
 
     platform_.setStudioWindow(this);
     platform_.onRepeating([this](const std::string& title, const std::string& text) { askToStopRepeats(title, text); });
@@ -130,10 +111,6 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
         repeatLabel_->setText(repeatText());
         repeatLabel_->setVisible(count > 0);
     });
-    watch_.beforeApply = [this] {
-        if (scene_ && !scene_->terminated) beforeApply_ = readProperties(scene_->control);
-    };
-    watch_.afterApply = [this](bool designer) { designerApplied(designer); };
     // The component's windows come and go with its scenes; each is watched as it shows.
     qApp->installEventFilter(this);
     statusTimer_ = new QTimer(this);
@@ -154,7 +131,7 @@ StudioWindow::StudioWindow(const StudioOptions& options) : platform_(std::make_u
     // The background shows at once; the script runs on a fresh scene as soon as the event loop
     // does, unless another scene was asked for by then.
     startScene(SceneRequest{backgroundPath, background, {}});
-    scriptPath_ = script.path;
+    document_.setScriptPath(script.path);
     pending_ = SceneRequest{backgroundPath, std::move(background), std::move(script)};
     QTimer::singleShot(0, this, [this] { settle(); });
 }
@@ -203,13 +180,15 @@ void StudioWindow::buildMenus() {
     file->addAction("Open &background picture...", this, [this] {
         if (!mayDropEdits()) return;
         const QString path = QFileDialog::getOpenFileName(this, "Open background picture",
-                                                          QString::fromStdString(backgroundPath_), kPictureFilter);
+                                                          QString::fromStdString(document_.backgroundPath()),
+                                                          kPictureFilter);
         if (!path.isEmpty()) openBackground(path.toStdString());
     })->setObjectName(QStringLiteral("openBackground"));
     file->addAction("&Open scene script...", QKeySequence::Open, this, [this] {
         if (!mayDropEdits()) return;
         const QString path =
-            QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(scriptPath_), kSceneFilter);
+QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(document_.scriptPath()),
+                                                          kSceneFilter);
         if (!path.isEmpty()) openSceneScript(path.toStdString());
     })->setObjectName(QStringLiteral("openSceneScript"));
     file->addAction("New from &preset...", this, [this] {
@@ -226,7 +205,7 @@ void StudioWindow::buildMenus() {
         ->setObjectName(QStringLiteral("saveScene"));
     file->addAction("Save scene &as...", QKeySequence::SaveAs, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save scene as",
-                                                          QString::fromStdString(savedPath_), kSceneFilter);
+                                                          QString::fromStdString(document_.savedPath()), kSceneFilter);
         if (!path.isEmpty()) saveSceneAs(path.toStdString());
     })->setObjectName(QStringLiteral("saveSceneAs"));
     file->addAction("Save routine as scene script...", this, [this] {
@@ -234,9 +213,7 @@ void StudioWindow::buildMenus() {
         if (!path.isEmpty()) saveRoutineAs(path.toStdString());
     });
     file->addAction("&Export...", this, [this] {
-        const std::string suggested = savedPath_.empty() ? std::string("effect.gif")
-                                                         : std::filesystem::path(savedPath_).replace_extension(".gif").string();
-        if (const auto settings = askExportSettings(this, suggested)) exportScene(*settings);
+        if (const auto settings = askExportSettings(this, document_.suggestedExportPath())) exportScene(*settings);
     })->setObjectName(QStringLiteral("export"));
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", QKeySequence::Quit, this, [this] { close(); });
@@ -288,184 +265,6 @@ void StudioWindow::command(Command command) {
     refreshStatus();
 }
 
-bool StudioWindow::openBackground(const std::string& path) {
-    try {
-        // A step of its own: undo brings back the picture and the scene as it stood on it.
-        EditStep step{"Open background", {}, {}, EditStep::SceneChange{backgroundPath_, sceneText(), path, {}}};
-        requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(scriptPath_)});
-        history_.push(std::move(step));
-        updateEditActions();
-        return true;
-    } catch (const SceneFileError& e) {
-        report("Background not opened", e.what());
-        return false;
-    }
-}
-
-bool StudioWindow::openSceneScript(const std::string& path) {
-    try {
-        requestScene(SceneRequest{backgroundPath_, background_, loadSceneScript(path)});
-        savedPath_ = isBuiltInScene(path) ? std::string() : path;
-        rememberRecent(path);
-        return true;
-    } catch (const SceneFileError& e) {
-        report("Scene script not opened", e.what());
-        return false;
-    }
-}
-
-bool StudioWindow::newScene() {
-    try {
-        requestScene(SceneRequest{defaultBackgroundPath(), loadBackgroundPicture(defaultBackgroundPath()),
-                                  loadSceneScript(defaultSceneScriptPath())});
-        savedPath_.clear();
-        return true;
-    } catch (const SceneFileError& e) {
-        report("New scene not started", e.what());
-        return false;
-    }
-}
-
-bool StudioWindow::runSceneScriptAgain() {
-    // Read again: the author may have edited the script meanwhile.
-    return openSceneScript(scriptPath_);
-}
-
-void StudioWindow::requestScene(SceneRequest request) {
-    if (closed_) return;
-    pending_ = std::move(request);
-    abandonScript();
-    settle();
-}
-
-void StudioWindow::settle() {
-    // Something of the engine is still on the stack; the next settle comes when it returns.
-    if (platform_.busy()) return;
-    if (closeWhenSettled_) {
-        closeWhenSettled_ = false;
-        close();
-        return;
-    }
-    if (pending_) {
-        SceneRequest request = std::move(*pending_);
-        pending_.reset();
-        startScene(std::move(request));
-    }
-}
-
-void StudioWindow::startScene(SceneRequest request) {
-    // A new scene is a new component on an untouched background, as when the host loads a
-    // scene: running a script again on the old one would save the particles as background.
-    tearDown();
-    scene_.reset();
-    platform_.resetRepeats();
-    beforeApply_.reset();
-    if (!request.keepEdits && !request.script.path.empty()) {
-        history_.clear();
-        updateEditActions();
-    }
-    backgroundPath_ = request.backgroundPath;
-    background_ = std::move(request.background);
-    scene_ = std::make_unique<Scene>(platform_, background_);
-    framesPresented_ = 0;
-    lastRenderedCycle_ = 0;
-    designerPlaced_ = false;
-    HostSurface& host = scene_->host;
-    host.onRedraw([this, &host](const Rect& rect) { view_->redraw(host.surface(), rect); });
-    scene_->control.CyclesRendered = [this](std::int16_t rrc) {
-        ++framesPresented_;
-        lastRenderedCycle_ = rrc;
-        statusLabel_->setText(statusText());
-    };
-    const QSize shownBefore = view_->picture().size();
-    view_->showSurface(host.surface());
-    statusLabel_->setText(statusText());
-    if (view_->picture().size() != shownBefore) fitToScene();  // a size the author chose stays otherwise
-    if (request.script.path.empty()) return;
-    // An undone background compares with what was saved before.
-    runScript(request.script, !request.keepEdits);
-    refreshStatus();
-    if (closed_ || closeWhenSettled_) return;
-    if (!screenshotPath_.empty() && !screenshotArmed_) {
-        screenshotArmed_ = true;
-        openDesigner();
-        QTimer::singleShot(screenshotAfterMs_, this, [this] { takeScreenshot(); });
-    }
-}
-
-void StudioWindow::runScript(const LoadedScript& script, bool asSaved) {
-    scriptPath_ = script.path;
-    // [*] marks unsaved edits (refreshStatus keeps it up to date).
-    setWindowTitle(QString("Sparkwell Studio \u2014 %1[*] on %2").arg(fileName(script.path), fileName(backgroundPath_)));
-    ScriptRunner runner(scene_->control, scene_->host, platform_, [this](std::int32_t ms) { letRealTimePass(ms); },
-                        script.assetsFolder);
-    scriptPane_->startScene(scriptAsRun(script.script, runner));
-    if (asSaved) scriptPane_->markSaved();
-    abandonScript_ = false;
-    scriptRunning_ = true;
-    std::optional<RuntimeError> error;
-    {
-        StudioPlatform::Busy busy(platform_);
-        error = runner.run(script.script);
-    }
-    scriptRunning_ = false;
-    if (error && !abandonScript_)
-        report("Scene script stopped", script.path + ":" + std::to_string(error->line) + ": " + error->message);
-}
-
-void StudioWindow::letRealTimePass(std::int32_t ms) {
-    if (!abandonScript_) {
-        QEventLoop loop;
-        waitLoop_ = &loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        waitLoop_ = nullptr;
-    }
-    if (abandonScript_) throw Failure("the script was left for another scene");
-}
-
-void StudioWindow::abandonScript() {
-    if (!scriptRunning_) return;
-    abandonScript_ = true;
-    if (waitLoop_) waitLoop_->quit();
-}
-
-void StudioWindow::tearDown() {
-    if (!scene_ || scene_->terminated) return;
-    scene_->terminated = true;
-    StudioPlatform::Busy busy(platform_);
-    scene_->control.UserControl_Terminate();
-}
-
-void StudioWindow::closeEvent(QCloseEvent* event) {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    if (!closeConfirmed_) {
-        if (!mayDropEdits()) {
-            event->ignore();
-            return;
-        }
-        closeConfirmed_ = true;
-    }
-    if (platform_.busy()) {
-        // A routine of the component is still running under this event: close once it returns.
-        // A report it waits on is closed, and the reports after it are not shown.
-        event->ignore();
-        closeWhenSettled_ = true;
-        pending_.reset();
-        abandonScript();
-        platform_.dismissReports();
-        return;
-    }
-    pending_.reset();
-    tearDown();
-    closed_ = true;
-    event->accept();
-    if (onClosed) onClosed(exitCode_);
-}
-
 void StudioWindow::fitToScene() {
     // The whole scene at 1:1 with the bars around it, as far as the screen allows.
     QSize size(view_->width(), view_->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
@@ -477,7 +276,7 @@ void StudioWindow::fitToScene() {
 bool StudioWindow::exportScene(const ExportSettings& settings) {
     if (closed_) return false;
     bool cancelled = false;
-    const auto error = exportWithProgress(this, sceneText(), backgroundPath_, settings, &cancelled);
+    const auto error = exportWithProgress(this, sceneText(), document_.backgroundPath(), settings, &cancelled);
     if (error) {
         report("Not exported", *error);
         return false;
@@ -513,44 +312,39 @@ void StudioWindow::applyEdits(const std::vector<PropertyEdit>& edits) {
     command([edits](ParticleControl& c) {
         for (const PropertyEdit& e : edits) applyPropertyEdit(c, e);
     });
-    for (const PropertyEdit& e : edits) scriptPane_->addLine(scriptLine(e));
+    for (const PropertyEdit& e : edits) document_.addEdit(e);
 }
 
 void StudioWindow::recordStep(EditStep step) {
-    history_.push(std::move(step));
+    document_.history().push(std::move(step));
     updateEditActions();
 }
 
 void StudioWindow::updateEditActions() {
     if (undoAction_ == nullptr) return;
-    const EditStep* undoable = history_.nextUndo();
-    const EditStep* redoable = history_.nextRedo();
+    const EditStep* undoable = document_.history().nextUndo();
+    const EditStep* redoable = document_.history().nextRedo();
     undoAction_->setEnabled(undoable != nullptr);
     undoAction_->setText(undoable ? QString("&Undo %1").arg(QString::fromStdString(undoable->label)) : "&Undo");
     redoAction_->setEnabled(redoable != nullptr);
     redoAction_->setText(redoable ? QString("&Redo %1").arg(QString::fromStdString(redoable->label)) : "&Redo");
 }
 
-std::optional<LoadedScript> StudioWindow::sceneFromText(const std::string& text) {
-    ParseResult parsed = parseScript(text);
-    if (!parsed.ok()) {
-        report("Scene not restored", "The scene's own script does not read again: " + parsed.error->message);
-        return std::nullopt;
-    }
-    const fs::path folder = fs::path(scriptPath_).parent_path();
-    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
-}
-
 bool StudioWindow::undo() {
-    if (closed_ || !history_.canUndo()) return false;
-    const EditStep step = *history_.undo();
+    if (closed_ || !document_.history().canUndo()) return false;
+    const EditStep step = *document_.history().undo();
     updateEditActions();
     if (step.scene) {
-        std::optional<LoadedScript> script = sceneFromText(step.scene->sceneBefore);
-        if (!script) return false;
+        LoadedScript script;
+        try {
+            script = document_.scriptOfText(step.scene->sceneBefore);
+        } catch (const SceneFileError& e) {
+            report("Scene not restored", std::string("The scene's own script does not read again: ") + e.what());
+            return false;
+        }
         try {
             SceneRequest request{step.scene->backgroundBefore, loadBackgroundPicture(step.scene->backgroundBefore),
-                                 std::move(*script), true};
+                                 std::move(script), true};
             requestScene(std::move(request));
         } catch (const SceneFileError& e) {
             report("Background not restored", e.what());
@@ -565,13 +359,13 @@ bool StudioWindow::undo() {
 }
 
 bool StudioWindow::redo() {
-    if (closed_ || !history_.canRedo()) return false;
-    const EditStep step = *history_.redo();
+    if (closed_ || !document_.history().canRedo()) return false;
+    const EditStep step = *document_.history().redo();
     updateEditActions();
     if (step.scene) {
         try {
             requestScene(SceneRequest{step.scene->backgroundAfter, loadBackgroundPicture(step.scene->backgroundAfter),
-                                      loadSceneScript(scriptPath_), true});
+                                      loadSceneScript(document_.scriptPath()), true});
         } catch (const SceneFileError& e) {
             report("Background not opened", e.what());
             return false;
@@ -582,16 +376,14 @@ bool StudioWindow::redo() {
     return true;
 }
 
-std::string StudioWindow::sceneText() const { return scriptPane_->text(); }
-
-bool StudioWindow::hasUnsavedEdits() const { return scriptPane_->modified() || watch_.designerHasUnappliedChanges(); }
+bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || windowEdits_.designerHasUnappliedChanges(); }
 
 bool StudioWindow::mayDropEdits() {
     if (closed_ || !hasUnsavedEdits()) return true;
     StudioPlatform::Question q;
     q.icon = QMessageBox::Warning;
     q.title = "Unsaved edits";
-    q.text = watch_.designerHasUnappliedChanges()
+    q.text = windowEdits_.designerHasUnappliedChanges()
                  ? "The Designer has field changes that are not applied, and they will be lost.\n\n"
                    "Save the scene as it stands (without those fields) before going on?"
                  : "The scene has edits that are not saved.\n\nSave the scene before going on?";
@@ -607,25 +399,23 @@ bool StudioWindow::mayDropEdits() {
 
 bool StudioWindow::saveScene() {
     if (closed_) return false;
-    if (savedPath_.empty()) {
+    if (document_.savedPath().empty()) {
         const QString path = QFileDialog::getSaveFileName(this, "Save scene as", QString(), kSceneFilter);
         if (path.isEmpty()) return false;
         return saveSceneAs(path.toStdString());
     }
-    return saveSceneAs(savedPath_);
+    return saveSceneAs(document_.savedPath());
 }
 
 bool StudioWindow::saveSceneAs(const std::string& chosen) {
     if (closed_) return false;
-    const std::string path = withSceneExtension(chosen);
+    std::string path;
     try {
-        writeWholeFile(path, sceneText());
+        path = document_.saveAs(chosen);
     } catch (const Failure& f) {
         report("Scene not saved", f.what());
         return false;
     }
-    savedPath_ = path;
-    scriptPane_->markSaved();
     rememberRecent(path);
     statusBar()->showMessage(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
     return true;
@@ -664,51 +454,11 @@ void StudioWindow::askToStopRepeats(const std::string& title, const std::string&
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        hookToolWindows();
+        windowEdits_.watchWindows();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void StudioWindow::hookToolWindows() {
-    if (closed_ || !scene_ || scene_->terminated) return;
-    ToolWindowSet& windows = scene_->windows;
-    if (windows.hasDesigner()) {
-        frmDebug& designer = windows.designer();
-        QWidget* window = qtWidgetOf(designer.window());
-        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*designer.cmdApply));
-        if (window != nullptr && apply != nullptr && watch_.watchDesigner(*window, *apply)) setDesignerTooltips(*window);
-    }
-    if (windows.hasFileSelector()) {
-        frmFileSelector& selector = windows.fileSelector();
-        QWidget* window = qtWidgetOf(selector.window());
-        auto* apply = qobject_cast<QPushButton*>(qtWidgetOf(*selector.cmdApply));
-        if (window != nullptr && apply != nullptr) watch_.watchFileSelector(*window, *apply);
-    }
-}
-
-void StudioWindow::designerApplied(bool designer) {
-    if (closed_ || !scene_ || scene_->terminated || !beforeApply_) return;
-    const std::vector<PropertyEdit> before = std::move(*beforeApply_);
-    beforeApply_.reset();
-    std::vector<PropertyEdit> after = readProperties(scene_->control);
-    EngineState& s = scene_->control.state();
-    if (designer && s.CommandCode == 6 && scene_->windows.hasDesigner()) {
-        // The rectangle moves on the relay's next tick, to what the fields say.
-        const std::array<std::string, 4> g = scene_->context.designerGeometryTexts();
-        for (PropertyEdit& p : after)
-            if (p.name == kResizeAndReposition) p.value = g[0] + ", " + g[1] + ", " + g[2] + ", " + g[3];
-    }
-    if (designer) {
-        const std::string& log = scene_->context.eventLog();
-        const std::string firstLine = log.substr(0, log.find("\r\n"));
-        const std::string applied = ": New settings applied";
-        if (firstLine.size() >= applied.size() && firstLine.ends_with(applied)) watch_.designerApplied();
-    }
-    const std::vector<PropertyEdit> changed = changedProperties(before, after);
-    if (changed.empty()) return;
-    for (const PropertyEdit& e : changed) scriptPane_->addLine(scriptLine(e));
-    recordStep(EditStep{designer ? "Designer settings" : "Picture files", propertiesNamed(before, changed), changed,
-                        std::nullopt});
-}
+StudioScene* StudioWindow::liveScene() { return scene_ && !scene_->terminated ? scene_.get() : nullptr; }
 
 void StudioWindow::fitEffectToPicture() {
     if (closed_ || !scene_ || scene_->terminated) return;
@@ -732,7 +482,7 @@ void StudioWindow::openPresetGallery() {
     if (gallery.exec() != QDialog::Accepted) return;
     const std::optional<std::string> path = gallery.chosenPath();
     // A new scene made from the preset: Save asks for a file rather than overwrite the preset.
-    if (path && openSceneScript(*path)) savedPath_.clear();
+    if (path && openSceneScript(*path)) document_.forgetSavedPath();
 }
 
 QWidget* StudioWindow::designerWindow() const {
@@ -768,26 +518,13 @@ bool StudioWindow::saveRoutineAs(const std::string& chosen) {
         report("Routine not saved", "The Designer did not create the routine; the message before this one says why.");
         return false;
     }
+    std::string missing;
     try {
-        writeWholeFile(path, routine);
+        missing = writeRoutineWithPictures(platform_, path, routine, scene_->control.state());
     } catch (const Failure& f) {
         report("Routine not saved", f.what());
         return false;
     }
-    // The routine names its pictures by file name in the script's own folder; put them there,
-    // so that opening the saved script runs it as it stands. Files already there stay.
-    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
-    std::string missing;
-    auto copyPicture = [&](const std::string& file) {
-        if (file == "0" || file.empty()) return;
-        std::error_code ec;
-        const fs::path target = folder / FileNameOfPath(platform_, file);
-        if (fs::exists(target, ec)) return;
-        if (!fs::is_regular_file(file, ec) || !fs::copy_file(file, target, ec)) missing += "\n" + file;
-    };
-    const EngineState& s = scene_->control.state();
-    for (const std::string& file : s.ParticleFile) copyPicture(file);
-    for (const std::string& file : s.MaskingFile) copyPicture(file);
     if (!missing.empty()) {
         report("Pictures not copied", "The routine is saved as " + path +
                                           ", but these pictures could not be put beside it:" + missing);

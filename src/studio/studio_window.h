@@ -1,16 +1,12 @@
 #pragma once
-#include "control/engine_context.h"
-#include "control/particle_control.h"
-#include "windows/tool_window_set.h"
-#include "host/host_surface.h"
 #include "host/scene_files.h"
-#include "studio/designer_watch.h"
-#include "studio/edit_history.h"
-#include "studio/recent_files.h"
-#include "studio/export_job.h"
-#include "studio/scene_text.h"
+#include "studio/document/recent_files.h"
+#include "studio/document/scene_document.h"
+#include "studio/export/export_job.h"
 #include "studio/studio_options.h"
 #include "studio/studio_platform.h"
+#include "studio/studio_scene.h"
+#include "studio/tool_windows/tool_window_edits.h"
 
 #include <QMainWindow>
 
@@ -47,7 +43,7 @@ public:
     HostSurface& host() { return scene_->host; }
     ParticleControl& control() { return scene_->control; }
     HostView& view() { return *view_; }
-    const std::string& scriptPath() const { return scriptPath_; }
+    const std::string& scriptPath() const { return document_.scriptPath(); }
 
     // What the status bar counts: frames presented and the last CyclesRendered argument.
     int framesPresented() const { return framesPresented_; }
@@ -85,16 +81,18 @@ public:
     // properties, or the background picture opened before. False when there is none.
     bool undo();
     bool redo();
-    const EditHistory& history() const { return history_; }
+    const EditHistory& history() const { return document_.history(); }
 
+    // The scene the studio shows: its text, steps, saved state and files.
+    const SceneDocument& document() const { return document_; }
     // The scene as a scene script (what the Script pane shows and Save writes).
-    std::string sceneText() const;
+    std::string sceneText() const { return document_.text(); }
     ScriptPane& scriptPane() { return *scriptPane_; }
     // Save writes the scene to the file it was opened from or last saved as (asking for one
     // when there is none); ".scene" is added to a name without an extension.
     bool saveScene();
     bool saveSceneAs(const std::string& path);
-    const std::string& savedPath() const { return savedPath_; }
+    const std::string& savedPath() const { return document_.savedPath(); }
     // The built-in scene on the built-in background.
     bool newScene();
     RecentFiles& recentFiles() { return recent_; }
@@ -117,15 +115,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Scene {
-        Scene(Platform& platform, Image background)
-            : context(platform), windows(context), host(platform, std::move(background)), control(context) {}
-        EngineContext context;
-        ToolWindowSet windows;
-        HostSurface host;
-        ParticleControl control;
-        bool terminated = false;
-    };
     struct SceneRequest {
         std::string backgroundPath;
         Image background;
@@ -139,9 +128,9 @@ private:
     void requestScene(SceneRequest request);
     void settle();
     void startScene(SceneRequest request);
-    // asSaved: the scene is as its file has it (a scene read from the files), so the Script
-    // pane's text counts as saved before any edit.
-    void runScript(const LoadedScript& script, bool asSaved);
+    // fromFile: the scene is as its file has it (a scene read from the files), so its text
+    // counts as saved before any edit.
+    void runScript(const LoadedScript& script, bool fromFile);
     void letRealTimePass(std::int32_t ms);
     void abandonScript();
     void tearDown();
@@ -154,21 +143,19 @@ private:
     void applyEdits(const std::vector<PropertyEdit>& edits);
     void updateEditActions();
     void refreshStatus();
-    void hookToolWindows();
-    void designerApplied(bool designer);
+    // The scene whose component takes calls; null when there is none.
+    StudioScene* liveScene();
     void askToStopRepeats(const std::string& title, const std::string& text);
     void fillRecentMenu();
     void rememberRecent(const std::string& path);
-    std::optional<LoadedScript> sceneFromText(const std::string& text);
 
     StudioPlatform platform_;
-    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<StudioScene> scene_;
     HostView* view_ = nullptr;
     QLabel* statusLabel_ = nullptr;
 
-    std::string backgroundPath_;
+    SceneDocument document_;
     Image background_;
-    std::string scriptPath_;
 
     std::optional<SceneRequest> pending_;
     bool settlePosted_ = false;
@@ -187,12 +174,9 @@ private:
     bool screenshotArmed_ = false;
     int exitCode_ = 0;
 
-    EditHistory history_;
     ScriptPane* scriptPane_ = nullptr;
-    std::string savedPath_;
     RecentFiles recent_{QStringLiteral("Sparkwell"), QStringLiteral("Sparkwell Studio")};
-    DesignerWatch watch_;
-    std::optional<std::vector<PropertyEdit>> beforeApply_;
+    ToolWindowEdits windowEdits_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;

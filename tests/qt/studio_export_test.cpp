@@ -1,4 +1,4 @@
-#include "studio/export_job.h"
+#include "studio/export/export_job.h"
 #include "studio/studio_window.h"
 
 #include "platform/imageio/image_files.h"

@@ -1,4 +1,4 @@
-#include "studio/recent_files.h"
+#include "studio/document/recent_files.h"
 
 #include <QFileInfo>
 #include <QSettings>

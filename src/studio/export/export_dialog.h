@@ -1,5 +1,5 @@
 #pragma once
-#include "studio/export_job.h"
+#include "studio/export/export_job.h"
 
 #include <optional>
 #include <string>

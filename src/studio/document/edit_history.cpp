@@ -1,4 +1,4 @@
-#include "studio/edit_history.h"
+#include "studio/document/edit_history.h"
 
 namespace sparkwell {
 

@@ -1,4 +1,4 @@
-#include "studio/designer_watch.h"
+#include "studio/tool_windows/designer_watch.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "studio/export_dialog.h"
+#include "studio/export/export_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "studio/export_job.h"
+#include "studio/export/export_job.h"
 
 #include "cli/run_command.h"
 #include "cli/run_options.h"

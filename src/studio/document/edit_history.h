@@ -1,5 +1,5 @@
 #pragma once
-#include "studio/scene_text.h"
+#include "studio/document/scene_text.h"
 
 #include <optional>
 #include <string>

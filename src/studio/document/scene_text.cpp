@@ -1,4 +1,4 @@
-#include "studio/scene_text.h"
+#include "studio/document/scene_text.h"
 
 #include "base/names.h"
 #include "control/particle_control.h"

@@ -1,4 +1,4 @@
-#include "studio/designer_tooltips.h"
+#include "studio/tool_windows/designer_tooltips.h"
 
 #include <QComboBox>
 #include <QWidget>

@@ -1,0 +1,78 @@
+#include "studio/document/scene_document.h"
+
+#include "export/output_file.h"
+#include "script/script_parser.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sparkwell {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The built-in scenes (the demo, the presets) are not the author's to overwrite: Save asks for
+// a file instead.
+bool isBuiltInScene(const std::string& path) {
+    if (path.empty()) return true;
+    std::error_code ec;
+    if (fs::equivalent(path, defaultSceneScriptPath(), ec)) return true;
+    const fs::path assets = fs::weakly_canonical(builtInAssetsFolder(), ec);
+    const fs::path file = fs::weakly_canonical(path, ec);
+    if (ec || assets.empty()) return false;
+    const auto [inAssets, inFile] = std::mismatch(assets.begin(), assets.end(), file.begin(), file.end());
+    return inAssets == assets.end() || (inAssets->empty() && std::next(inAssets) == assets.end());
+}
+
+}  // namespace
+
+void SceneDocument::openedFrom(const std::string& path) { savedPath_ = isBuiltInScene(path) ? std::string() : path; }
+
+void SceneDocument::startScene(std::string opening, bool fromFile) {
+    opening_ = std::move(opening);
+    lines_.clear();
+    if (fromFile) {
+        history_.clear();
+        saved_ = opening_;
+    }
+    if (onStarted) onStarted(opening_);
+}
+
+void SceneDocument::addEdit(const PropertyEdit& edit) {
+    lines_.push_back(scriptLine(edit));
+    if (onLineAdded) onLineAdded(lines_.back());
+}
+
+std::string SceneDocument::text() const {
+    std::string all = opening_;
+    for (const std::string& line : lines_) all += line + "\r\n";
+    return all;
+}
+
+std::string SceneDocument::saveAs(const std::string& chosen) {
+    const std::string path = withSceneExtension(chosen);
+    std::string written = text();
+    writeWholeFile(path, written);
+    savedPath_ = path;
+    saved_ = std::move(written);
+    return path;
+}
+
+LoadedScript SceneDocument::scriptOfText(const std::string& text) const {
+    ParseResult parsed = parseScript(text);
+    if (!parsed.ok()) throw SceneFileError(parsed.error->message);
+    const fs::path folder = fs::path(scriptPath_).parent_path();
+    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
+}
+
+std::string SceneDocument::title() const {
+    return "Sparkwell Studio \u2014 " + fileName(scriptPath_) + "[*] on " + fileName(backgroundPath_);
+}
+
+std::string SceneDocument::suggestedExportPath() const {
+    return savedPath_.empty() ? std::string("effect.gif") : fs::path(savedPath_).replace_extension(".gif").string();
+}
+
+}  // namespace sparkwell

@@ -1,0 +1,192 @@
+// StudioWindow: how its scenes come and go. Each scene is a fresh component on the background;
+// a scene asked for while a routine of the engine is on the stack, and closing the studio then,
+// wait until that routine has returned.
+#include "studio/studio_window.h"
+
+#include "base/failure.h"
+#include "script/script_runner.h"
+#include "studio/host_view.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+namespace sparkwell {
+
+bool StudioWindow::openBackground(const std::string& path) {
+    try {
+        // A step of its own: undo brings back the picture and the scene as it stood on it.
+        EditStep step{"Open background", {}, {}, EditStep::SceneChange{document_.backgroundPath(), sceneText(), path, {}}};
+        requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(document_.scriptPath())});
+        document_.history().push(std::move(step));
+        updateEditActions();
+        return true;
+    } catch (const SceneFileError& e) {
+        report("Background not opened", e.what());
+        return false;
+    }
+}
+
+bool StudioWindow::openSceneScript(const std::string& path) {
+    try {
+        requestScene(SceneRequest{document_.backgroundPath(), background_, loadSceneScript(path)});
+        document_.openedFrom(path);
+        rememberRecent(path);
+        return true;
+    } catch (const SceneFileError& e) {
+        report("Scene script not opened", e.what());
+        return false;
+    }
+}
+
+bool StudioWindow::newScene() {
+    try {
+        requestScene(SceneRequest{defaultBackgroundPath(), loadBackgroundPicture(defaultBackgroundPath()),
+                                  loadSceneScript(defaultSceneScriptPath())});
+        document_.forgetSavedPath();
+        return true;
+    } catch (const SceneFileError& e) {
+        report("New scene not started", e.what());
+        return false;
+    }
+}
+
+bool StudioWindow::runSceneScriptAgain() {
+    // Read again: the author may have edited the script meanwhile.
+    return openSceneScript(document_.scriptPath());
+}
+
+void StudioWindow::requestScene(SceneRequest request) {
+    if (closed_) return;
+    pending_ = std::move(request);
+    abandonScript();
+    settle();
+}
+
+void StudioWindow::settle() {
+    // Something of the engine is still on the stack; the next settle comes when it returns.
+    if (platform_.busy()) return;
+    if (closeWhenSettled_) {
+        closeWhenSettled_ = false;
+        close();
+        return;
+    }
+    if (pending_) {
+        SceneRequest request = std::move(*pending_);
+        pending_.reset();
+        startScene(std::move(request));
+    }
+}
+
+void StudioWindow::startScene(SceneRequest request) {
+    // A new scene is a new component on an untouched background, as when the host loads a
+    // scene: running a script again on the old one would save the particles as background.
+    tearDown();
+    scene_.reset();
+    platform_.resetRepeats();
+    windowEdits_.forgetPress();
+    document_.setBackgroundPath(request.backgroundPath);
+    background_ = std::move(request.background);
+    scene_ = std::make_unique<StudioScene>(platform_, background_);
+    framesPresented_ = 0;
+    lastRenderedCycle_ = 0;
+    designerPlaced_ = false;
+    HostSurface& host = scene_->host;
+    host.onRedraw([this, &host](const Rect& rect) { view_->redraw(host.surface(), rect); });
+    scene_->control.CyclesRendered = [this](std::int16_t rrc) {
+        ++framesPresented_;
+        lastRenderedCycle_ = rrc;
+        statusLabel_->setText(statusText());
+    };
+    const QSize shownBefore = view_->picture().size();
+    view_->showSurface(host.surface());
+    statusLabel_->setText(statusText());
+    if (view_->picture().size() != shownBefore) fitToScene();  // a size the author chose stays otherwise
+    if (request.script.path.empty()) return;
+    // An undone background compares with what was saved before.
+    runScript(request.script, !request.keepEdits);
+    refreshStatus();
+    if (closed_ || closeWhenSettled_) return;
+    if (!screenshotPath_.empty() && !screenshotArmed_) {
+        screenshotArmed_ = true;
+        openDesigner();
+        QTimer::singleShot(screenshotAfterMs_, this, [this] { takeScreenshot(); });
+    }
+}
+
+void StudioWindow::runScript(const LoadedScript& script, bool fromFile) {
+    document_.setScriptPath(script.path);
+    // [*] marks unsaved edits (refreshStatus keeps it up to date).
+    setWindowTitle(QString::fromStdString(document_.title()));
+    ScriptRunner runner(scene_->control, scene_->host, platform_, [this](std::int32_t ms) { letRealTimePass(ms); },
+                        script.assetsFolder);
+    document_.startScene(scriptAsRun(script.script, runner), fromFile);
+    // A scene read from its file has no steps left to undo.
+    if (fromFile) updateEditActions();
+    abandonScript_ = false;
+    scriptRunning_ = true;
+    std::optional<RuntimeError> error;
+    {
+        StudioPlatform::Busy busy(platform_);
+        error = runner.run(script.script);
+    }
+    scriptRunning_ = false;
+    if (error && !abandonScript_)
+        report("Scene script stopped", script.path + ":" + std::to_string(error->line) + ": " + error->message);
+}
+
+void StudioWindow::letRealTimePass(std::int32_t ms) {
+    if (!abandonScript_) {
+        QEventLoop loop;
+        waitLoop_ = &loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        waitLoop_ = nullptr;
+    }
+    if (abandonScript_) throw Failure("the script was left for another scene");
+}
+
+void StudioWindow::abandonScript() {
+    if (!scriptRunning_) return;
+    abandonScript_ = true;
+    if (waitLoop_) waitLoop_->quit();
+}
+
+void StudioWindow::tearDown() {
+    if (!scene_ || scene_->terminated) return;
+    scene_->terminated = true;
+    StudioPlatform::Busy busy(platform_);
+    scene_->control.UserControl_Terminate();
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!closeConfirmed_) {
+        if (!mayDropEdits()) {
+            event->ignore();
+            return;
+        }
+        closeConfirmed_ = true;
+    }
+    if (platform_.busy()) {
+        // A routine of the component is still running under this event: close once it returns.
+        // A report it waits on is closed, and the reports after it are not shown.
+        event->ignore();
+        closeWhenSettled_ = true;
+        pending_.reset();
+        abandonScript();
+        platform_.dismissReports();
+        return;
+    }
+    pending_.reset();
+    tearDown();
+    closed_ = true;
+    event->accept();
+    if (onClosed) onClosed(exitCode_);
+}
+
+}  // namespace sparkwell
