@@ -195,8 +195,7 @@ struct Cell {
     std::vector<std::size_t> choice;
     std::uint64_t seed = 1;
     std::string name;  // cell-001
-    // Filled by the render.
-    Image picture;
+    // Filled by the render, whose picture goes straight onto the sheet.
     std::int64_t scriptEndMs = 0;
     std::optional<RuntimeError> error;
     std::string failure;  // anything else that stopped it
@@ -270,8 +269,15 @@ std::string againCommand(const SweepOptions& o, const Cell& c, const std::string
 // The time that passes (the bulk of the work) runs in parallel.
 std::mutex gStatementsRunning;
 
-void renderCell(Cell& c, const Script& script, const Image& background, const std::string& assets,
-                std::int64_t atMs) {
+// The sheet the cells are placed on as they finish, so that no cell's picture waits for the
+// others: a sweep holds the sheet and the cells being rendered, not every picture twice.
+struct SheetUnderWay {
+    Image& sheet;
+    const ContactSheetLayout& layout;
+};
+
+void renderCell(Cell& c, std::size_t index, const Script& script, const Image& background, const std::string& assets,
+                std::int64_t atMs, SheetUnderWay sheet) {
     SceneSession session(background, c.seed);
     session.platform.onMessage([&c](const RecordedMessage& m) {
         std::string text = m.text;
@@ -297,7 +303,7 @@ void renderCell(Cell& c, const Script& script, const Image& background, const st
     c.scriptEndMs = session.platform.now();
     // A cell whose script stopped shows where it stopped.
     if (!c.error && c.scriptEndMs <= atMs) session.platform.advance(atMs - c.scriptEndMs);
-    c.picture = session.host.surface().image();
+    placeOnContactSheet(sheet.sheet, sheet.layout, static_cast<int>(index), session.host.surface().image());
 }
 
 // What every cell shares.
@@ -306,6 +312,7 @@ struct SweepScene {
     const std::string& text;  // the scene's script
     const Image& background;
     const std::string& assets;
+    SheetUnderWay sheet;
 };
 
 // Renders the cells as the workers take them, each from its own script made and parsed then;
@@ -320,7 +327,7 @@ void renderAll(std::vector<Cell>& cells, const SweepScene& scene, Script firstSc
                 // quoted values, so it parses as the first did; a failure here is only told.
                 const Script script =
                     i == 0 ? std::move(firstScript) : parseCellScript(cellSource(scene.text, scene.options, c), c);
-                renderCell(c, script, scene.background, scene.assets, scene.options.atMs);
+                renderCell(c, i, script, scene.background, scene.assets, scene.options.atMs, scene.sheet);
             } catch (const UsageError& e) {
                 c.failure = e.message;
             } catch (const std::exception& e) {
@@ -364,25 +371,28 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     // Seeds across, the combinations of values down; with one seed, the last property's values across.
     const std::size_t columns =
         o.seeds.size() > 1 ? o.seeds.size() : (o.vary.empty() ? 1 : o.vary.back().values.size());
-    std::vector<SheetCell> sheetCells(cells.size());
+    std::vector<std::vector<std::string>> labels(cells.size());
     int widest = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        std::vector<std::string>& label = sheetCells[i].label;
+        std::vector<std::string>& label = labels[i];
         for (std::size_t k = 0; k < o.vary.size(); ++k)
             label.push_back(o.vary[k].name + "=" + o.vary[k].values[cells[i].choice[k]]);
         label.push_back("seed=" + std::to_string(cells[i].seed));
         for (const std::string& line : label) widest = std::max(widest, textWidth(line));
     }
+    ContactSheetLayout layout;
     try {
         // A sheet too large to write is refused before the work.
-        (void)layOutContactSheet(static_cast<int>(cells.size()), static_cast<int>(columns), background.width,
-                                 background.height, static_cast<int>(o.vary.size()) + 1, widest);
+        layout = layOutContactSheet(static_cast<int>(cells.size()), static_cast<int>(columns), background.width,
+                                    background.height, static_cast<int>(o.vary.size()) + 1, widest);
     } catch (const Failure& e) {
         throw UsageError{e.what()};
     }
+    Image sheet = startContactSheet(layout, labels);
+    labels.clear();
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    renderAll(cells, SweepScene{o, scene.text, background, assets}, std::move(firstScript),
+    renderAll(cells, SweepScene{o, scene.text, background, assets, SheetUnderWay{sheet, layout}}, std::move(firstScript),
               o.threads > 0 ? o.threads : static_cast<int>(cores));
 
     int exitCode = 0;
@@ -402,10 +412,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
 
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        sheetCells[i].picture = std::move(cells[i].picture);
     try {
-        const Image sheet = composeContactSheet(sheetCells, static_cast<int>(columns));
         fs::create_directories(cellsFolder, ec);
         if (!fs::is_directory(cellsFolder, ec)) throw Failure(cellsFolder + ": cannot create the folder");
         for (const Cell& c : cells) {

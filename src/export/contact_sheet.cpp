@@ -46,7 +46,32 @@ ContactSheetLayout layOutContactSheet(int count, int columns, int pictureWidth, 
     }
     l.width = static_cast<int>(width);
     l.height = static_cast<int>(height);
+    l.picture.width = pictureWidth;
+    l.picture.height = pictureHeight;
     return l;
+}
+
+Image startContactSheet(const ContactSheetLayout& l, const std::vector<std::vector<std::string>>& labels) {
+    Image sheet{l.width, l.height,
+                std::vector<Pixel>(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), kGround)};
+    for (std::size_t k = 0; k < labels.size() && k < static_cast<std::size_t>(l.columns) * static_cast<std::size_t>(l.rows); ++k) {
+        const Rect label = l.labelRect(static_cast<int>(k), l.picture.height);
+        for (std::size_t line = 0; line < labels[k].size(); ++line)
+            drawText(sheet, label.left, label.top + static_cast<int>(line) * ContactSheetLayout::kLineHeight,
+                     labels[k][line], kText);
+    }
+    return sheet;
+}
+
+void placeOnContactSheet(Image& sheet, const ContactSheetLayout& l, int index, const Image& picture) {
+    if (picture.width != l.picture.width || picture.height != l.picture.height)
+        throw Failure("the pictures of a contact sheet must share one size");
+    if (index < 0 || index >= l.columns * l.rows || sheet.width != l.width || sheet.height != l.height)
+        throw Failure("no cell " + std::to_string(index) + " on this contact sheet");
+    const Rect at = l.pictureRect(index, picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width, picture.width,
+                    sheet.pixels.begin() + static_cast<std::ptrdiff_t>(at.top + y) * l.width + at.left);
 }
 
 Image composeContactSheet(const std::vector<SheetCell>& cells, int columns) {
@@ -54,28 +79,16 @@ Image composeContactSheet(const std::vector<SheetCell>& cells, int columns) {
     const int pictureHeight = cells.empty() ? 0 : cells.front().picture.height;
     int lines = 0;
     int labelWidth = 0;
+    std::vector<std::vector<std::string>> labels;
     for (const SheetCell& cell : cells) {
-        if (cell.picture.width != pictureWidth || cell.picture.height != pictureHeight)
-            throw Failure("the pictures of a contact sheet must share one size");
         lines = std::max(lines, static_cast<int>(cell.label.size()));
         for (const std::string& line : cell.label) labelWidth = std::max(labelWidth, textWidth(line));
+        labels.push_back(cell.label);
     }
     const ContactSheetLayout l =
         layOutContactSheet(static_cast<int>(cells.size()), columns, pictureWidth, pictureHeight, lines, labelWidth);
-    Image sheet{l.width, l.height,
-                std::vector<Pixel>(static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.height), kGround)};
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const int index = static_cast<int>(k);
-        const Rect at = l.pictureRect(index, pictureWidth, pictureHeight);
-        const Image& picture = cells[k].picture;
-        for (int y = 0; y < pictureHeight; ++y)
-            std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * pictureWidth, pictureWidth,
-                        sheet.pixels.begin() + static_cast<std::ptrdiff_t>(at.top + y) * l.width + at.left);
-        const Rect label = l.labelRect(index, pictureHeight);
-        for (std::size_t line = 0; line < cells[k].label.size(); ++line)
-            drawText(sheet, label.left, label.top + static_cast<int>(line) * ContactSheetLayout::kLineHeight,
-                     cells[k].label[line], kText);
-    }
+    Image sheet = startContactSheet(l, labels);
+    for (std::size_t k = 0; k < cells.size(); ++k) placeOnContactSheet(sheet, l, static_cast<int>(k), cells[k].picture);
     return sheet;
 }
 

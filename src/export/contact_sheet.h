@@ -27,6 +27,10 @@ struct ContactSheetLayout {
     int boxHeight = 0;
     int width = 0;   // of the whole sheet
     int height = 0;
+    struct {
+        int width = 0;
+        int height = 0;
+    } picture;  // of every cell
 
     // The picture of cell `index` (row by row) on the sheet.
     Rect pictureRect(int index, int pictureWidth, int pictureHeight) const;
@@ -43,5 +47,12 @@ ContactSheetLayout layOutContactSheet(int count, int columns, int pictureWidth, 
 // wider or taller than the largest picture written (kMaxContactSheetSide).
 inline constexpr int kMaxContactSheetSide = 16384;
 Image composeContactSheet(const std::vector<SheetCell>& cells, int columns);
+
+// A sheet filled a cell at a time, as the cells come: first the ground with every cell's label,
+// then each picture into its box. Pictures of distinct cells touch distinct pixels, so cells
+// may be placed from several threads at once.
+Image startContactSheet(const ContactSheetLayout& layout, const std::vector<std::vector<std::string>>& labels);
+// Throws Failure when picture is not of the layout's picture size or index is no cell of it.
+void placeOnContactSheet(Image& sheet, const ContactSheetLayout& layout, int index, const Image& picture);
 
 }  // namespace sparkwell
