@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QTimer>
 
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -47,10 +48,7 @@ bool save(const QImage& image, const std::filesystem::path& path) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int makePictures(int argc, char** argv) {
     const std::filesystem::path docs = argc > 1 ? argv[1] : SPARKWELL_DOCS;
     const std::string presets = sparkwell::builtInPresetsFolder();
     bool ok = true;
@@ -82,4 +80,17 @@ int main(int argc, char** argv) {
         ok = save(gallery.grab().toImage(), docs / "preset-gallery.png") && ok;
     }
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    try {
+        return makePictures(argc, argv);
+    } catch (const std::exception& e) {
+        // A scene or picture that cannot be had ends the tool with its reason, not an abort.
+        std::cerr << "make_doc_pictures: " << e.what() << "\n";
+        return 1;
+    }
 }

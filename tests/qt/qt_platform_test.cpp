@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -331,8 +332,17 @@ TEST(QtOpenFileDialog, AsksWithTheTitleFiltersAndOwnerAndTakesANameThatNeedNotEx
             }
             seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->selectedNameFilter(), dialog->fileMode(),
                     dialog->parentWidget()};
-            dialog->selectFile(QString::fromStdString(missing));
-            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+            // As the Open button does. The dialog reads its folder on a thread of its own, and
+            // until it has, Open may find no file and leave the dialog open: it is pressed again
+            // until the dialog closes (the timer goes with the dialog).
+            const auto open = [dialog, name = QString::fromStdString(missing)] {
+                dialog->selectFile(name);
+                static_cast<QDialog*>(dialog)->accept();
+            };
+            auto* again = new QTimer(dialog);
+            QObject::connect(again, &QTimer::timeout, dialog, open);
+            again->start(20);
+            open();
         });
 
         EXPECT_EQ(platform.openFileDialog(request), std::optional<std::string>(missing));
