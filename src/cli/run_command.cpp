@@ -123,13 +123,8 @@ Prepared prepare(const RunOptions& o) {
     }
     p.background = backgroundOption(o.size, o.background);
     p.assets = assetsOption(o.assets, p.assets);
-    if (o.gifPath) checkWritableTarget(*o.gifPath, "--gif");
-    for (const std::string& path : o.outPaths) checkWritableTarget(path, "--out");
-    if (o.sheetPath) {
-        checkWritableTarget(*o.sheetPath, "--sheet");
-        checkWritableTarget(sheetTablePath(*o.sheetPath), "--sheet");
-    }
-    if (o.statePath && *o.statePath != "-") checkWritableTarget(*o.statePath, "--state");
+    for (const auto& [option, path] : outputsOf(o))
+        if (option != "--frames") checkWritableTarget(path, option.c_str());
     checkDistinctOutputs(o);
     if (o.framesFolder) prepareFramesFolder(o);
     return p;

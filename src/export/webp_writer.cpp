@@ -34,7 +34,7 @@ int millisecondsFrom(std::int64_t firstAtMs, std::int64_t atMs) { return static_
 }  // namespace
 
 AnimatedWebpFile::AnimatedWebpFile(std::string path, std::uint64_t limitBytes, std::optional<int> lossyQuality)
-    : path_(path), file_(std::move(path), limitBytes), lossyQuality_(lossyQuality) {}
+    : path_(std::move(path)), limitBytes_(limitBytes), lossyQuality_(lossyQuality) {}
 
 AnimatedWebpFile::~AnimatedWebpFile() = default;
 
@@ -107,8 +107,7 @@ void AnimatedWebpFile::finish(std::int64_t endMs) {
     // The encoder's memory goes before the file's bytes are written.
     encoder_.reset();
     try {
-        file_.write(std::string_view(reinterpret_cast<const char*>(assembled.bytes), assembled.size));
-        file_.commit();
+        writeWholeFile(path_, std::string_view(reinterpret_cast<const char*>(assembled.bytes), assembled.size), limitBytes_);
     } catch (...) {
         WebPDataClear(&assembled);
         throw;

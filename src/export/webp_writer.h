@@ -11,8 +11,7 @@ namespace sparkwell {
 
 // --out FILE.webp: an animated WebP that loops, each frame shown for the virtual time until the
 // next. Lossless unless a quality (0 to 100) makes it lossy. The encoder keeps what it has
-// encoded until the end, when the file is assembled and written whole as an OutputFile; the
-// file is opened when the run begins, so a target that cannot be written is told at once.
+// encoded until the end, when the file is assembled and written whole as an OutputFile.
 class AnimatedWebpFile final : public FrameSink {
 public:
     AnimatedWebpFile(std::string path, std::uint64_t limitBytes, std::optional<int> lossyQuality = std::nullopt);
@@ -30,8 +29,7 @@ private:
     [[noreturn]] void fail(const std::string& why) const;
 
     std::string path_;
-    // Opened at once, so that a target that cannot be written stops the run before any work.
-    OutputFile file_;
+    std::uint64_t limitBytes_;
     std::optional<int> lossyQuality_;
     std::unique_ptr<Encoder> encoder_;
     // A frame is given to the encoder only when the next one comes later in time: one that is

@@ -67,13 +67,9 @@ void CachedPictureLoader::keep(Entry entry) {
     });
     pixels_ += pixelsOf(entry.picture);
     entries_.push_front(std::move(entry));
-    while (entries_.size() > kMaxEntries || (pixels_ > kMaxPixels && entries_.size() > 1)) {
+    while (entries_.size() > kMaxEntries || pixels_ > kMaxPixels) {
         pixels_ -= pixelsOf(entries_.back().picture);
         entries_.pop_back();
-    }
-    if (pixels_ > kMaxPixels) {
-        pixels_ -= pixelsOf(entries_.front().picture);
-        entries_.pop_front();
     }
 }
 
