@@ -56,6 +56,22 @@ public:
     // statusText; an unloaded one takes both texts with it. Windows are not told.
     void resetTexts(const std::string& statusText);
 
+    // The shared state at one moment of a run: settings and particles, the generator, the log
+    // and the status line. Restoring tells no window; the caller refreshes them.
+    struct Snapshot {
+        EngineState state;
+        Random random;
+        std::string log;
+        std::string status;
+    };
+    Snapshot snapshot() const { return {*state_, random_, log_.text(), status_}; }
+    void restore(const Snapshot& snapshot) {
+        *state_ = snapshot.state;
+        random_ = snapshot.random;
+        log_.set(snapshot.log);
+        status_ = snapshot.status;
+    }
+
 private:
     Platform& platform_;
     DecimalSeparatorScope separator_;

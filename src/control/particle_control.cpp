@@ -113,3 +113,23 @@ void ParticleControl::presentFrame() {
 }
 
 }  // namespace sparkwell
+
+namespace sparkwell {
+
+ParticleControl::Internals ParticleControl::internals() const {
+    return {picScreenDC_, picBackgroundDC_, picPartDC_,    picMaskDC_,
+            spriteRasterOp_, run_.statusText, run_.swirlWidth, terminated_};
+}
+
+void ParticleControl::restoreInternals(const Internals& internals) {
+    picScreenDC_ = internals.picScreenDC;
+    picBackgroundDC_ = internals.picBackgroundDC;
+    picPartDC_ = internals.picPartDC;
+    picMaskDC_ = internals.picMaskDC;
+    spriteRasterOp_ = internals.spriteRasterOp;
+    run_.statusText = internals.statusText;
+    run_.swirlWidth = internals.swirlWidth;
+    terminated_ = internals.terminated;
+}
+
+}  // namespace sparkwell

@@ -84,6 +84,22 @@ public:
     // Copies picScreen onto the host at the engine rectangle and repaints that rectangle.
     void presentFrame();
 
+    // What the component keeps beyond its public surfaces and fields, at one moment of a run:
+    // its handles, the raster operation it knows, the run's text buffer and swirl width, and
+    // whether it was torn down. The timers are the platform's to restore.
+    struct Internals {
+        DcHandle picScreenDC = 0;
+        DcHandle picBackgroundDC = 0;
+        std::array<DcHandle, 4> picPartDC{};
+        std::array<DcHandle, 4> picMaskDC{};
+        SpriteRasterOp spriteRasterOp;
+        std::string statusText;
+        SwirlWidth swirlWidth;
+        bool terminated = false;
+    };
+    Internals internals() const;
+    void restoreInternals(const Internals& internals);
+
 private:
     // --- EngineEvents: what the cycles tell ---
     void frameComposed() override { presentFrame(); }

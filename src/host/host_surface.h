@@ -24,6 +24,11 @@ public:
 
     int redrawCount() const { return redraws_; }
     const Rect& lastRedrawRect() const { return lastRect_; }
+    // Puts the redraw count back where a run stood at an earlier moment.
+    void restoreRedraws(int count, const Rect& last) {
+        redraws_ = count;
+        lastRect_ = last;
+    }
     // Called after each redraw request, with the rectangle asked for.
     void onRedraw(std::function<void(const Rect&)> listener) { listener_ = std::move(listener); }
 

@@ -37,6 +37,19 @@ public:
     bool deleteDC(DcHandle dc);
     bool releaseDC(WindowHandle window, DcHandle dc);
 
+    // The handle tables at one moment of a run. Restored, the handles given out since are
+    // gone and the next ones are those the run gave then; the surfaces and windows named must
+    // still exist.
+    struct Tables {
+        std::vector<Surface*> surfaces;
+        std::vector<RedrawHandler> windows;
+    };
+    Tables tables() const { return {surfaces_, windows_}; }
+    void restoreTables(const Tables& tables) {
+        surfaces_ = tables.surfaces;
+        windows_ = tables.windows;
+    }
+
 private:
     static constexpr std::int32_t kFirstDc = 0x1000;
     static constexpr std::int32_t kFirstWindow = 0x2000;

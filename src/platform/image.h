@@ -13,6 +13,8 @@ struct Image {
     int height = 0;
     std::vector<Pixel> pixels;  // width * height, row-major
 
+    bool operator==(const Image&) const = default;
+
     Pixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
 };
 

@@ -53,6 +53,9 @@ public:
     std::span<Pixel> pixels() { return pixels_; }
     Pixel backColor() const { return backColor_; }
 
+    // Same size, pixels, picture, back colour and drawing position.
+    bool operator==(const Surface&) const = default;
+
 private:
     int width_ = 0;
     int height_ = 0;

@@ -124,6 +124,8 @@ public:
 
     // The widget added under name, or nullptr: how a test or a generic caller finds a field.
     virtual Widget* find(const std::string& name) const = 0;
+    // Every widget, in the order added: what a snapshot of the window walks.
+    virtual std::vector<Widget*> widgets() const = 0;
 };
 
 // What the open-file dialog is asked for.

@@ -69,6 +69,23 @@ std::optional<RuntimeError> ScriptRunner::run(const Script& script) {
     return std::nullopt;
 }
 
+std::optional<RuntimeError> ScriptRunner::runStatement(const Statement& s, std::int32_t& waitMs) {
+    waitMs = 0;
+    deferredWait_ = &waitMs;
+    struct Reset {
+        std::int32_t*& target;
+        ~Reset() { target = nullptr; }
+    } reset{deferredWait_};
+    try {
+        execute(s);
+    } catch (const ScriptFault& f) {
+        return RuntimeError{f.position.line, f.position.column, f.message};
+    } catch (const Failure& f) {
+        return RuntimeError{s.position.line, s.position.column, f.what()};
+    }
+    return std::nullopt;
+}
+
 std::optional<RuntimeError> ScriptRunner::evaluate(const Expression& expression, Value& result) {
     try {
         result = valueOf(expression);
@@ -159,7 +176,7 @@ void ScriptRunner::execute(const Statement& s) {
             fault(s.value.position, "Wait cannot let more than " + std::to_string(kMaxVirtualTimeMs) +
                                         " ms pass at once: " + shown(ms) + " ms");
         }
-        if (!letTimePass_) fault(s.position, "Wait: time cannot pass on this host");
+        if (!letTimePass_ && deferredWait_ == nullptr) fault(s.position, "Wait: time cannot pass on this host");
         // Each Wait within a day is not enough: many of them would run for years.
         if (waitedMs_ + whole > kMaxVirtualTimeMs) {
             fault(s.value.position, "Wait " + shown(ms) + " would let the script's waits pass " +
@@ -167,6 +184,10 @@ void ScriptRunner::execute(const Statement& s) {
                                         std::to_string(waitedMs_) + " ms waited before it");
         }
         waitedMs_ += whole;
+        if (deferredWait_ != nullptr) {
+            *deferredWait_ = whole;
+            return;
+        }
         try {
             letTimePass_(whole);
         } catch (const Failure& f) {

@@ -46,6 +46,15 @@ public:
 
     std::optional<RuntimeError> run(const Script& script);
 
+    // One statement, for a host that keeps the script's place itself and lets time pass in
+    // its own steps (a timeline): a Wait is checked as one that runs is, counts as waited, and
+    // gives its length in waitMs instead of letting the time pass; any other statement gives 0.
+    std::optional<RuntimeError> runStatement(const Statement& statement, std::int32_t& waitMs);
+    // The milliseconds every Wait run so far asked for; a host that puts a run back to an
+    // earlier moment puts this back with it.
+    std::int64_t waitedMs() const { return waitedMs_; }
+    void setWaitedMs(std::int64_t ms) { waitedMs_ = ms; }
+
     // One expression's value, or why it has none.
     std::optional<RuntimeError> evaluate(const Expression& expression, Value& result);
 
@@ -62,6 +71,7 @@ private:
     std::string assetsFolder_;
     std::string componentName_;
     std::int64_t waitedMs_ = 0;  // by every Wait of the scripts run so far
+    std::int32_t* deferredWait_ = nullptr;  // where runStatement takes a Wait's length
 };
 
 }  // namespace sparkwell

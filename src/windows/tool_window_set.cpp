@@ -5,6 +5,8 @@
 #include "windows/designer/frm_warning.h"
 #include "windows/pictures/frm_file_selector.h"
 
+#include <algorithm>
+
 namespace sparkwell {
 
 ToolWindowSet::ToolWindowSet(EngineContext& context) : context_(context) { context_.attachWindows(this); }
@@ -88,6 +90,49 @@ void ToolWindowSet::unloadAll() {
     // The File Selector logs its closing, which brings the Designer back, hidden, to hold the
     // line; teardown leaves no window behind.
     unloadDesigner();
+}
+
+std::size_t ToolWindowSet::Snapshot::bytes() const {
+    std::size_t total = sizeof(*this);
+    for (const auto* values : {&designer, &fileSelector, &warning})
+        if (*values) total += (*values)->bytes();
+    return total;
+}
+
+ToolWindowSet::Snapshot ToolWindowSet::snapshot() const {
+    Snapshot s;
+    if (designer_) s.designer = captureWindow(designer_->window());
+    if (fileSelector_) s.fileSelector = captureWindow(fileSelector_->window());
+    if (warning_) s.warning = captureWindow(warning_->window());
+    s.lastLife = lastLife_;
+    return s;
+}
+
+namespace {
+
+// Brings one window to the snapshot's: ended when it was not loaded then, made when it was,
+// its widgets set back. A window whose widgets differ from the captured ones is made anew.
+template <class Form>
+void restoreOne(std::unique_ptr<Form>& form, const std::optional<WindowValues>& values, ToolWindowSet& set) {
+    if (!values) {
+        form.reset();
+        return;
+    }
+    if (!form) form = std::make_unique<Form>(set);
+    if (!restoreWindow(form->window(), *values)) {
+        form = std::make_unique<Form>(set);
+        restoreWindow(form->window(), *values);
+    }
+}
+
+}  // namespace
+
+void ToolWindowSet::restore(const Snapshot& s) {
+    restoreOne(designer_, s.designer, *this);
+    restoreOne(fileSelector_, s.fileSelector, *this);
+    restoreOne(warning_, s.warning, *this);
+    // Lives are never reused: a window made here keeps its new one.
+    lastLife_ = std::max(lastLife_, s.lastLife);
 }
 
 }  // namespace sparkwell

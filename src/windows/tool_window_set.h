@@ -1,8 +1,11 @@
 #pragma once
 #include "control/tool_windows.h"
+#include "platform/window_values.h"
 #include "windows/window_life.h"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace sparkwell {
 
@@ -57,6 +60,22 @@ public:
     void eventLogReplaced() override;
     void statusLineChanged() override;
     void unloadAll() override;
+
+    // Which windows are loaded at one moment of a run, and what each shows.
+    struct Snapshot {
+        std::optional<WindowValues> designer;
+        std::optional<WindowValues> fileSelector;
+        std::optional<WindowValues> warning;
+        WindowLife lastLife = 0;
+
+        std::size_t bytes() const;
+    };
+    Snapshot snapshot() const;
+    // Makes and ends windows so that the loaded ones are those of the snapshot, without their
+    // load and unload steps (nothing is logged), and sets their widgets back. A handler that
+    // the restored widgets raise may change the models: the caller restores those afterwards
+    // and calls this again, which then changes only what those handlers touched.
+    void restore(const Snapshot& snapshot);
 
 private:
     EngineContext& context_;

@@ -14,6 +14,7 @@ namespace sparkwell {
 // handler itself) from under the running call.
 struct HeadlessPlatform::TimerSlot : std::enable_shared_from_this<TimerSlot> {
     HeadlessPlatform* platform = nullptr;  // null once unregistered or the platform is gone
+    std::uint64_t id = 0;                  // never reused on one platform
     std::function<void()> onTick;
     int interval = 0;
     bool enabled = false;
@@ -44,6 +45,7 @@ public:
     HeadlessTimer(HeadlessPlatform& platform, int intervalMs, bool enabled, std::function<void()> onTick)
         : slot_(std::make_shared<Slot>()) {
         slot_->platform = &platform;
+        slot_->id = platform.nextTimerId_++;
         slot_->onTick = std::move(onTick);
         slot_->interval = intervalMs;
         slot_->enabled = enabled;
@@ -180,11 +182,20 @@ void HeadlessPlatform::messageBox(int style, const std::string& title, const std
     const RecordedMessage message{nowMs_, style, title, text};
     messages_.push_back(message);
     if (messageListener_) messageListener_(message);
+    if (desktop_ != nullptr && !desktopBoxesQuiet_) desktop_->messageBox(style, title, text);
 }
 
-void HeadlessPlatform::clearClipboard() { clipboard_.clear(); }
-void HeadlessPlatform::setClipboardText(const std::string& text) { clipboard_ = text; }
-std::string HeadlessPlatform::clipboardText() const { return clipboard_; }
+void HeadlessPlatform::clearClipboard() {
+    if (desktop_ != nullptr) return desktop_->clearClipboard();
+    clipboard_.clear();
+}
+void HeadlessPlatform::setClipboardText(const std::string& text) {
+    if (desktop_ != nullptr) return desktop_->setClipboardText(text);
+    clipboard_ = text;
+}
+std::string HeadlessPlatform::clipboardText() const {
+    return desktop_ != nullptr ? desktop_->clipboardText() : clipboard_;
+}
 
 std::string HeadlessPlatform::dateTimeText() const {
     if (fixedDateTime_) return *fixedDateTime_;
@@ -206,16 +217,63 @@ std::string HeadlessPlatform::dateTimeText() const {
 PictureLoader& HeadlessPlatform::pictureLoader() { return *loader_; }
 
 std::unique_ptr<Window> HeadlessPlatform::createWindow(const std::string& name) {
+    if (desktop_ != nullptr) return desktop_->createWindow(name);
     return std::make_unique<HeadlessWindow>(name);
 }
 
 std::optional<std::string> HeadlessPlatform::openFileDialog(const OpenFileRequest& request) {
     fileRequests_.push_back(request);
     if (fileListener_) fileListener_(request);
+    if (desktop_ != nullptr) return desktop_->openFileDialog(request);
     if (fileAnswers_.empty()) return std::nullopt;
     auto answer = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();
     return answer;
+}
+
+std::size_t HeadlessPlatform::Snapshot::bytes() const {
+    std::size_t total = sizeof(*this) + timers.size() * sizeof(TimerState) + clipboard.size() +
+                        queued.size() * sizeof(std::function<void()>);
+    for (const RecordedMessage& m : messages) total += sizeof(m) + m.title.size() + m.text.size();
+    return total;
+}
+
+HeadlessPlatform::Snapshot HeadlessPlatform::snapshot() const {
+    Snapshot s;
+    s.nowMs = nowMs_;
+    s.yields = yields_;
+    for (const TimerSlot* slot : timers_)
+        s.timers.push_back({slot->id, slot->interval, slot->enabled, slot->running, slot->deadline, slot->starts});
+    s.queued = queued_;
+    s.messages = messages_;
+    s.clipboard = clipboard_;
+    s.fileRequests = fileRequests_.size();
+    s.fileAnswers = fileAnswers_;
+    return s;
+}
+
+bool HeadlessPlatform::restore(const Snapshot& s) {
+    if (s.timers.size() != timers_.size()) return false;
+    for (std::size_t i = 0; i < timers_.size(); ++i)
+        if (timers_[i]->id != s.timers[i].id) return false;
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        TimerSlot& slot = *timers_[i];
+        const Snapshot::TimerState& state = s.timers[i];
+        slot.interval = state.interval;
+        slot.enabled = state.enabled;
+        slot.running = state.running;
+        slot.deadline = state.deadline;
+        slot.starts = state.starts;
+    }
+    nowMs_ = s.nowMs;
+    yields_ = s.yields;
+    queued_ = s.queued;
+    messages_ = s.messages;
+    clipboard_ = s.clipboard;
+    if (fileRequests_.size() > s.fileRequests) fileRequests_.resize(s.fileRequests);
+    fileAnswers_ = s.fileAnswers;
+    timersChanged();
+    return true;
 }
 
 }  // namespace sparkwell

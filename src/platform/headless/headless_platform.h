@@ -75,6 +75,41 @@ public:
     // The separator a locale would show; an engine context made afterwards reads with it.
     void setDecimalSeparator(char c) { decimalSeparator_ = c; }
 
+    // Where a run stands, as far as the platform knows: the clock, each timer's schedule, what
+    // is queued and what was recorded. Restoring it puts a run back at that moment.
+    struct Snapshot {
+        struct TimerState {
+            std::uint64_t id = 0;
+            int interval = 0;
+            bool enabled = false;
+            bool running = false;
+            std::int64_t deadline = 0;
+            std::uint64_t starts = 0;
+        };
+        std::int64_t nowMs = 0;
+        std::uint64_t yields = 0;
+        std::vector<TimerState> timers;
+        std::deque<std::function<void()>> queued;
+        std::vector<RecordedMessage> messages;
+        std::string clipboard;
+        std::size_t fileRequests = 0;
+        std::deque<std::optional<std::string>> fileAnswers;
+
+        std::size_t bytes() const;
+    };
+    Snapshot snapshot() const;
+    // False, changing nothing, when the timers are not the ones the snapshot was taken of (one
+    // was made or destroyed since). File requests made since are forgotten; earlier ones stay.
+    bool restore(const Snapshot& snapshot);
+
+    // A desktop run on virtual time: the clock and the timers stay ours, while windows, message
+    // boxes, the open-file dialog and the clipboard are desktop's. Every box is still recorded.
+    // Pass nullptr to go back to the in-memory ones.
+    void useDesktop(Platform* desktop) { desktop_ = desktop; }
+    // While set, boxes are recorded and not shown on the desktop: a stretch replayed to reach a
+    // moment again shows no report that was already shown.
+    void setDesktopBoxesQuiet(bool quiet) { desktopBoxesQuiet_ = quiet; }
+
     struct TimerSlot;  // defined in the .cpp
 
 private:
@@ -90,6 +125,9 @@ private:
     std::uint64_t yields_ = 0;
     bool yieldsAlwaysMayRun_ = false;
     std::vector<TimerSlot*> timers_;  // in creation order; slots owned by their Timer objects
+    std::uint64_t nextTimerId_ = 1;
+    Platform* desktop_ = nullptr;
+    bool desktopBoxesQuiet_ = false;
     std::uint64_t timerEpoch_ = 1;
     mutable std::uint64_t quietEpoch_ = 0;  // the epoch and time at which no timer was due
     mutable std::int64_t quietAtMs_ = 0;

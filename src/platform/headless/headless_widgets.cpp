@@ -83,6 +83,13 @@ PictureBox& HeadlessWindow::addPictureBox(const std::string& name, Frame* parent
     return add<HeadlessPictureBox>(parent, name, place);
 }
 
+std::vector<Widget*> HeadlessWindow::widgets() const {
+    std::vector<Widget*> all;
+    all.reserve(widgets_.size());
+    for (const auto& widget : widgets_) all.push_back(widget.get());
+    return all;
+}
+
 Widget* HeadlessWindow::find(const std::string& name) const {
     for (const auto& widget : widgets_)
         if (widget->name() == name) return widget.get();

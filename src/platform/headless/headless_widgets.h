@@ -144,6 +144,7 @@ public:
     Button& addButton(const std::string& name, const std::string& caption, Frame* parent, Place place) override;
     PictureBox& addPictureBox(const std::string& name, Frame* parent, Place place) override;
     Widget* find(const std::string& name) const override;
+    std::vector<Widget*> widgets() const override;
 
     const std::string& name() const { return name_; }
     int clientWidth() const { return clientWidth_; }

@@ -428,6 +428,12 @@ public:
             if (widget->name() == name) return widget.get();
         return nullptr;
     }
+    std::vector<Widget*> widgets() const override {
+        std::vector<Widget*> all;
+        all.reserve(widgets_.size());
+        for (const auto& widget : widgets_) all.push_back(widget.get());
+        return all;
+    }
 
     QWidget& qwidget() const { return *widget_; }
 
