@@ -78,6 +78,18 @@ std::unique_ptr<Timer> StudioPlatform::createTimer(int intervalMs, bool enabled,
     });
 }
 
+void StudioPlatform::runSceneTime(const std::function<bool()>& run) {
+    // One id for every scene's virtual timers: the studio runs one scene at a time.
+    constexpr int kSceneTimers = -1;
+    Busy busy(*this);
+    const int outer = tickingTimer_;
+    const long long before = reports_;
+    tickingTimer_ = kSceneTimers;
+    const bool ranNewTime = run();
+    tickingTimer_ = outer;
+    if (ranNewTime) tickEnded(kSceneTimers, before);
+}
+
 void StudioPlatform::tickEnded(int timer, long long reportsBefore) {
     // A tick of the repeating timer that reports nothing ends the run: the setting was mended.
     if (timer != repeatingTimer_ || reports_ != reportsBefore) return;

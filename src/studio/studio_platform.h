@@ -74,6 +74,11 @@ public:
     // not shown.
     void dismissReports();
 
+    // Runs a stretch of a scene's virtual time, whose timers tick within it: its reports count
+    // as reports of one timer's ticks, for the repeats. run tells whether it ran time not run
+    // before; such a stretch that reports nothing ends a run of repeats, as a mended tick does.
+    void runSceneTime(const std::function<bool()>& run);
+
     // True while a timer tick, a yield, a modal box or a call the studio marked is running.
     bool busy() const { return depth_ > 0; }
     // Called each time the last of them returns.

@@ -13,6 +13,7 @@
 #include "studio/preset_gallery.h"
 #include "studio/script_pane.h"
 #include "studio/side_by_side.h"
+#include "studio/timeline/scene_timeline.h"
 #include "studio/tool_windows/routine_file.h"
 
 #include <QApplication>
@@ -44,8 +45,10 @@ StudioWindow::StudioWindow(const StudioOptions& options)
       // A press of Apply in the component's windows is a step, its lines added to the text.
       windowEdits_([this] { return liveScene(); },
                    [this](EditStep step) {
-                       for (const PropertyEdit& e : step.after) document_.addEdit(e);
-                       recordStep(std::move(step));
+                       editAtMoment(std::move(step));
+                       // Once the window's press has returned: playing the scene again may
+                       // change its windows.
+                       QTimer::singleShot(0, this, [this] { playDocument(); });
                    }) {
     const std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
@@ -69,9 +72,9 @@ StudioWindow::StudioWindow(const StudioOptions& options)
     });
     view_->setPlacementSource([this]() -> std::optional<PlacementState> {
         if (closed_ || !scene_ || scene_->terminated) return std::nullopt;
-        const EngineState& s = scene_->control.state();
+        const EngineState& s = scene_->control().state();
         if (s.Height <= 0 || s.Width.toDouble() <= 0) return std::nullopt;  // not initialised yet
-        return PlacementState{PlacementSettings::of(s), engineRectOf(scene_->control.HostRect)};
+        return PlacementState{PlacementSettings::of(s), engineRectOf(scene_->control().HostRect)};
     });
     view_->onEngineRectChanged([this](QRect engine) {
         const QString hint = fitHint(engine.size(), QSize(background_.width, background_.height));
@@ -83,7 +86,7 @@ StudioWindow::StudioWindow(const StudioOptions& options)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Dark);
     scroll->setWidget(view_);
-    setCentralWidget(scroll);
+    setCentralWidget(withTimeline(scroll));
     repeatLabel_ = new QLabel;
     repeatLabel_->setObjectName(QStringLiteral("repeatStatus"));
     repeatLabel_->hide();
@@ -146,12 +149,16 @@ StudioWindow::~StudioWindow() {
 }
 
 QString StudioWindow::statusText() const {
-    return QString("Cycle %1 \u00b7 %2 frames presented").arg(lastRenderedCycle_).arg(framesPresented_);
+    const ScenePlayer* shown = scene_ ? scene_->player.get() : nullptr;
+    return QString("%1 ms \u00b7 Cycle %2 \u00b7 %3 frames presented")
+        .arg(shown ? shown->now() : 0)
+        .arg(lastRenderedCycle_)
+        .arg(framesPresented_);
 }
 
 QString StudioWindow::engineStateText() const {
     if (!scene_ || scene_->terminated) return QStringLiteral("Stopped");
-    ParticleControl& c = scene_->control;
+    ParticleControl& c = scene_->control();
     if (c.tmrPreRender().enabled()) return QStringLiteral("Pre-rendering");
     // StopParticles both halts the timer and hides; PauseParticles only halts it.
     const bool ticking = c.tmrInit().enabled();
@@ -166,7 +173,7 @@ QString StudioWindow::repeatText() const {
 
 void StudioWindow::refreshStatus() {
     if (closed_ || !scene_) return;
-    const int particles = scene_->terminated ? 0 : scene_->control.state().ParticleUpperIndex + 1;
+    const int particles = scene_->terminated ? 0 : scene_->control().state().ParticleUpperIndex + 1;
     engineLabel_->setText(QString("%1 \u00b7 %2 particles").arg(engineStateText()).arg(particles));
     statusLabel_->setText(statusText());
     setWindowModified(hasUnsavedEdits());
@@ -253,6 +260,7 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
 
     QMenu* designer = menuBar()->addMenu("&Designer");
     designer->addAction("&Open Designer", this, [this] { openDesigner(); });
+    buildTimelineMenus();
 }
 
 template <typename Command>
@@ -260,14 +268,15 @@ void StudioWindow::command(Command command) {
     if (closed_) return;
     {
         StudioPlatform::Busy busy(platform_);
-        command(scene_->control);
+        command(scene_->control());
     }
     refreshStatus();
 }
 
 void StudioWindow::fitToScene() {
-    // The whole scene at 1:1 with the bars around it, as far as the screen allows.
-    QSize size(view_->width(), view_->height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The whole scene at 1:1 with the timeline and the bars around it, as far as the screen allows.
+    QSize size(view_->width(), view_->height() + timeline_->sizeHint().height() + menuBar()->sizeHint().height() +
+                                   statusBar()->sizeHint().height());
     if (!scriptPane_->isHidden() && !scriptPane_->isFloating()) size.rheight() += kScriptPaneHeight;
     if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.95);
     resize(size);
@@ -290,90 +299,6 @@ bool StudioWindow::exportScene(const ExportSettings& settings) {
 void StudioWindow::report(const std::string& title, const std::string& text) {
     statusBar()->showMessage(QString::fromStdString(text), 10000);
     platform_.messageBox(kStyleExclamation, title, text);
-}
-
-void StudioWindow::applyEdit(const QString& label, const std::vector<PropertyEdit>& edits) {
-    if (closed_ || edits.empty()) return;
-    // What undo sets back: each setting as it is before the edit (the first value of a
-    // setting the edit names twice).
-    std::vector<PropertyEdit> before;
-    for (const PropertyEdit& e : edits) {
-        const bool named = std::any_of(before.begin(), before.end(),
-                                       [&](const PropertyEdit& b) { return equalsIgnoringAsciiCase(b.name, e.name); });
-        if (named) continue;
-        // A name that is no setting (HDCChange, say) has nothing to set back.
-        if (std::optional<std::string> now = readProperty(scene_->control, e.name)) before.push_back({e.name, *now});
-    }
-    applyEdits(edits);
-    recordStep(EditStep{label.toStdString(), std::move(before), edits, std::nullopt});
-}
-
-void StudioWindow::applyEdits(const std::vector<PropertyEdit>& edits) {
-    command([edits](ParticleControl& c) {
-        for (const PropertyEdit& e : edits) applyPropertyEdit(c, e);
-    });
-    for (const PropertyEdit& e : edits) document_.addEdit(e);
-}
-
-void StudioWindow::recordStep(EditStep step) {
-    document_.history().push(std::move(step));
-    updateEditActions();
-}
-
-void StudioWindow::updateEditActions() {
-    if (undoAction_ == nullptr) return;
-    const EditStep* undoable = document_.history().nextUndo();
-    const EditStep* redoable = document_.history().nextRedo();
-    undoAction_->setEnabled(undoable != nullptr);
-    undoAction_->setText(undoable ? QString("&Undo %1").arg(QString::fromStdString(undoable->label)) : "&Undo");
-    redoAction_->setEnabled(redoable != nullptr);
-    redoAction_->setText(redoable ? QString("&Redo %1").arg(QString::fromStdString(redoable->label)) : "&Redo");
-}
-
-bool StudioWindow::undo() {
-    if (closed_ || !document_.history().canUndo()) return false;
-    const EditStep step = *document_.history().undo();
-    updateEditActions();
-    if (step.scene) {
-        LoadedScript script;
-        try {
-            script = document_.scriptOfText(step.scene->sceneBefore);
-        } catch (const SceneFileError& e) {
-            report("Scene not restored", std::string("The scene's own script does not read again: ") + e.what());
-            return false;
-        }
-        try {
-            SceneRequest request{step.scene->backgroundBefore, loadBackgroundPicture(step.scene->backgroundBefore),
-                                 std::move(script), true};
-            requestScene(std::move(request));
-        } catch (const SceneFileError& e) {
-            report("Background not restored", e.what());
-            return false;
-        }
-        return true;
-    }
-    // Set back in the opposite order, so a setting named twice ends as it was first.
-    std::vector<PropertyEdit> back(step.before.rbegin(), step.before.rend());
-    applyEdits(back);
-    return true;
-}
-
-bool StudioWindow::redo() {
-    if (closed_ || !document_.history().canRedo()) return false;
-    const EditStep step = *document_.history().redo();
-    updateEditActions();
-    if (step.scene) {
-        try {
-            requestScene(SceneRequest{step.scene->backgroundAfter, loadBackgroundPicture(step.scene->backgroundAfter),
-                                      loadSceneScript(document_.scriptPath()), true});
-        } catch (const SceneFileError& e) {
-            report("Background not opened", e.what());
-            return false;
-        }
-        return true;
-    }
-    applyEdits(step.after);
-    return true;
 }
 
 bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || windowEdits_.designerHasUnappliedChanges(); }
@@ -464,7 +389,7 @@ void StudioWindow::fitEffectToPicture() {
     if (closed_ || !scene_ || scene_->terminated) return;
     std::optional<PlacementSettings> settings;
     try {
-        settings = PlacementSettings::of(scene_->control.state());
+        settings = PlacementSettings::of(scene_->control().state());
     } catch (const Failure&) {
     }
     if (!settings || settings->width <= 0 || settings->height <= 0) {
@@ -486,8 +411,8 @@ void StudioWindow::openPresetGallery() {
 }
 
 QWidget* StudioWindow::designerWindow() const {
-    if (!scene_ || !scene_->windows.hasDesigner()) return nullptr;
-    QWidget* designer = qtWidgetOf(scene_->windows.designer().window());
+    if (!scene_ || !scene_->windows().hasDesigner()) return nullptr;
+    QWidget* designer = qtWidgetOf(scene_->windows().designer().window());
     return designer != nullptr && designer->isVisible() ? designer : nullptr;
 }
 
@@ -506,21 +431,21 @@ bool StudioWindow::saveRoutineAs(const std::string& chosen) {
     if (closed_) return false;
     const std::string path = withSceneExtension(chosen);
     StudioPlatform::Busy busy(platform_);
-    ToolWindowSet& windows = scene_->windows;
+    ToolWindowSet& windows = scene_->windows();
     if (!windows.hasDesigner() || !windows.designer().window().visible()) openDesigner();
     if (!windows.hasDesigner() || !windows.designer().window().visible()) {
         report("Routine not saved",
                "The scene script has not initialised the engine on the background, so the Designer cannot open.");
         return false;
     }
-    const std::string routine = designerRoutine(platform_, windows.designer(), scene_->context.state());
+    const std::string routine = designerRoutine(platform_, windows.designer(), scene_->context().state());
     if (routine.empty()) {
         report("Routine not saved", "The Designer did not create the routine; the message before this one says why.");
         return false;
     }
     std::string missing;
     try {
-        missing = writeRoutineWithPictures(platform_, path, routine, scene_->control.state());
+        missing = writeRoutineWithPictures(platform_, path, routine, scene_->control().state());
     } catch (const Failure& f) {
         report("Routine not saved", f.what());
         return false;

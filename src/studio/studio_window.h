@@ -17,7 +17,6 @@
 #include <vector>
 
 class QAction;
-class QEventLoop;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -25,27 +24,36 @@ class QTimer;
 namespace sparkwell {
 
 class HostView;
+class SceneTimeline;
 class ScriptPane;
 
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
-// particles animating on it in real time; the menus drive the component as a host's script
+// particles animating on it; the scene plays on virtual time, which the timeline under it runs
+// with real time or takes to any moment. The menus drive the component as a host's script
 // would, and a click on the scene moves the emitter there.
 class StudioWindow : public QMainWindow {
 public:
     // Reads the background and the script (StudioError when either is unusable), shows the
-    // background and runs the script once the event loop runs.
+    // background and plays the script from the start once the event loop runs.
     explicit StudioWindow(const StudioOptions& options);
     ~StudioWindow() override;
 
     StudioPlatform& platform() { return platform_; }
-    EngineContext& context() { return scene_->context; }
-    ToolWindowSet& windows() { return scene_->windows; }
-    HostSurface& host() { return scene_->host; }
-    ParticleControl& control() { return scene_->control; }
+    EngineContext& context() { return scene_->context(); }
+    ToolWindowSet& windows() { return scene_->windows(); }
+    HostSurface& host() { return scene_->host(); }
+    ParticleControl& control() { return scene_->control(); }
     HostView& view() { return *view_; }
+    SceneTimeline& timeline() { return *timeline_; }
+    // The live scene's player; null when there is none.
+    ScenePlayer* player();
+    // Brings the scene to ms of its virtual time and shows it there; nothing while an engine
+    // routine or a report is on the stack.
+    void seekTo(std::int64_t ms);
     const std::string& scriptPath() const { return document_.scriptPath(); }
 
-    // What the status bar counts: frames presented and the last CyclesRendered argument.
+    // What the status bar counts at the scene's moment: frames presented and the last
+    // CyclesRendered argument, as a run straight to that moment has them.
     int framesPresented() const { return framesPresented_; }
     int lastRenderedCycle() const { return lastRenderedCycle_; }
     QString statusText() const;
@@ -73,12 +81,14 @@ public:
     // from its start on a worker thread into a GIF, WebP, MP4, WebM or sprite sheet, with a
     // progress dialog that can cancel. Failures are shown; true when the file was written.
     bool exportScene(const ExportSettings& settings);
-    // An author's edit: the properties set through the component, in order, as one step
-    // that undo takes back and the script pane shows as lines.
+    // An author's edit at the scene's moment: the properties, in order, as lines of the scene
+    // at that moment (after a Wait up to it when it is not the start) that the scene plays from
+    // there on, as one step that undo takes back.
     void applyEdit(const QString& label, const std::vector<PropertyEdit>& edits);
 
-    // Undo and redo of the author's steps: the settings set back through the component's
-    // properties, or the background picture opened before. False when there is none.
+    // Undo and redo of the author's steps: the scene's lines as they were before or after the
+    // step, played from the step's moment, or the background picture opened before. False when
+    // there is none.
     bool undo();
     bool redo();
     const EditHistory& history() const { return document_.history(); }
@@ -131,8 +141,6 @@ private:
     // fromFile: the scene is as its file has it (a scene read from the files), so its text
     // counts as saved before any edit.
     void runScript(const LoadedScript& script, bool fromFile);
-    void letRealTimePass(std::int32_t ms);
-    void abandonScript();
     void tearDown();
     void fitToScene();
     void report(const std::string& title, const std::string& text);
@@ -140,7 +148,15 @@ private:
     QWidget* designerWindow() const;
     void takeScreenshot();
     void recordStep(EditStep step);
-    void applyEdits(const std::vector<PropertyEdit>& edits);
+    // The step's settings put into the scene's text at the scene's moment.
+    void editAtMoment(EditStep step);
+    // The scene plays its text as it stands now, from the moment it changed.
+    void playDocument();
+    QWidget* withTimeline(QWidget* sceneArea);
+    void buildTimelineMenus();
+    // After the scene moved in time: the frame, the counts, a script failure, the timeline.
+    void showScene(bool designerWasShown);
+    void refreshMarks();
     void updateEditActions();
     void refreshStatus();
     // The scene whose component takes calls; null when there is none.
@@ -161,10 +177,10 @@ private:
     bool settlePosted_ = false;
     bool closeWhenSettled_ = false;
     bool closed_ = false;
-    bool scriptRunning_ = false;
-    bool abandonScript_ = false;
-    QEventLoop* waitLoop_ = nullptr;
     bool designerPlaced_ = false;
+    SceneTimeline* timeline_ = nullptr;
+    bool scriptStale_ = false;  // the text changed and the scene does not play it yet
+    std::string reportedError_;  // the script's failure last reported in this scene
 
     int framesPresented_ = 0;
     int lastRenderedCycle_ = 0;

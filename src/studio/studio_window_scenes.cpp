@@ -6,9 +6,10 @@
 #include "base/failure.h"
 #include "script/script_runner.h"
 #include "studio/host_view.h"
+#include "studio/timeline/scene_timeline.h"
+#include "studio/timeline/snapshot_budget.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 
@@ -17,7 +18,7 @@ namespace sparkwell {
 bool StudioWindow::openBackground(const std::string& path) {
     try {
         // A step of its own: undo brings back the picture and the scene as it stood on it.
-        EditStep step{"Open background", {}, {}, EditStep::SceneChange{document_.backgroundPath(), sceneText(), path, {}}};
+        EditStep step{"Open background", {}, {}, EditStep::SceneChange{document_.backgroundPath(), sceneText(), path, {}}, std::nullopt};
         requestScene(SceneRequest{path, loadBackgroundPicture(path), loadSceneScript(document_.scriptPath())});
         document_.history().push(std::move(step));
         updateEditActions();
@@ -60,7 +61,6 @@ bool StudioWindow::runSceneScriptAgain() {
 void StudioWindow::requestScene(SceneRequest request) {
     if (closed_) return;
     pending_ = std::move(request);
-    abandonScript();
     settle();
 }
 
@@ -88,26 +88,19 @@ void StudioWindow::startScene(SceneRequest request) {
     windowEdits_.forgetPress();
     document_.setBackgroundPath(request.backgroundPath);
     background_ = std::move(request.background);
-    scene_ = std::make_unique<StudioScene>(platform_, background_);
     framesPresented_ = 0;
     lastRenderedCycle_ = 0;
     designerPlaced_ = false;
-    HostSurface& host = scene_->host;
-    host.onRedraw([this, &host](const Rect& rect) { view_->redraw(host.surface(), rect); });
-    scene_->control.CyclesRendered = [this](std::int16_t rrc) {
-        ++framesPresented_;
-        lastRenderedCycle_ = rrc;
-        statusLabel_->setText(statusText());
-    };
+    scriptStale_ = false;
+    reportedError_.clear();
     const QSize shownBefore = view_->picture().size();
-    view_->showSurface(host.surface());
-    statusLabel_->setText(statusText());
-    if (view_->picture().size() != shownBefore) fitToScene();  // a size the author chose stays otherwise
-    if (request.script.path.empty()) return;
     // An undone background compares with what was saved before.
     runScript(request.script, !request.keepEdits);
-    refreshStatus();
-    if (closed_ || closeWhenSettled_) return;
+    view_->showSurface(scene_->host().surface());
+    if (view_->picture().size() != shownBefore) fitToScene();  // a size the author chose stays otherwise
+    showScene(false);
+    if (closed_ || closeWhenSettled_ || request.script.path.empty()) return;
+    timeline_->play();
     if (!screenshotPath_.empty() && !screenshotArmed_) {
         screenshotArmed_ = true;
         openDesigner();
@@ -116,48 +109,31 @@ void StudioWindow::startScene(SceneRequest request) {
 }
 
 void StudioWindow::runScript(const LoadedScript& script, bool fromFile) {
-    document_.setScriptPath(script.path);
-    // [*] marks unsaved edits (refreshStatus keeps it up to date).
-    setWindowTitle(QString::fromStdString(document_.title()));
-    ScriptRunner runner(scene_->control, scene_->host, platform_, [this](std::int32_t ms) { letRealTimePass(ms); },
-                        script.assetsFolder);
-    document_.startScene(scriptAsRun(script.script, runner), fromFile);
-    // A scene read from its file has no steps left to undo.
-    if (fromFile) updateEditActions();
-    abandonScript_ = false;
-    scriptRunning_ = true;
-    std::optional<RuntimeError> error;
-    {
-        StudioPlatform::Busy busy(platform_);
-        error = runner.run(script.script);
+    if (!script.path.empty()) {
+        document_.setScriptPath(script.path);
+        // [*] marks unsaved edits (refreshStatus keeps it up to date).
+        setWindowTitle(QString::fromStdString(document_.title()));
+        // The scene's text: its statements as they run, from any folder.
+        SceneSession scratch(background_, 1);
+        ScriptRunner runner(scratch.control, scratch.host, scratch.platform, script.assetsFolder);
+        document_.startScene(scriptAsRun(script.script, runner), fromFile);
+        // A scene read from its file has no steps left to undo.
+        if (fromFile) updateEditActions();
+        refreshMarks();
     }
-    scriptRunning_ = false;
-    if (error && !abandonScript_)
-        report("Scene script stopped", script.path + ":" + std::to_string(error->line) + ": " + error->message);
-}
-
-void StudioWindow::letRealTimePass(std::int32_t ms) {
-    if (!abandonScript_) {
-        QEventLoop loop;
-        waitLoop_ = &loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        waitLoop_ = nullptr;
-    }
-    if (abandonScript_) throw Failure("the script was left for another scene");
-}
-
-void StudioWindow::abandonScript() {
-    if (!scriptRunning_) return;
-    abandonScript_ = true;
-    if (waitLoop_) waitLoop_->quit();
+    // The seed of a run from the command line, so the frames are the ones it renders.
+    ScenePlayer::Scene scene{background_, script.script, script.assetsFolder.empty() ? "." : script.assetsFolder, 1};
+    platform_.runSceneTime([&] {
+        scene_ = std::make_unique<StudioScene>(platform_, std::move(scene), snapshotBudgetBytes());
+        return false;
+    });
 }
 
 void StudioWindow::tearDown() {
     if (!scene_ || scene_->terminated) return;
     scene_->terminated = true;
     StudioPlatform::Busy busy(platform_);
-    scene_->control.UserControl_Terminate();
+    scene_->control().UserControl_Terminate();
 }
 
 void StudioWindow::closeEvent(QCloseEvent* event) {
@@ -178,11 +154,12 @@ void StudioWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         closeWhenSettled_ = true;
         pending_.reset();
-        abandonScript();
+        timeline_->pause();
         platform_.dismissReports();
         return;
     }
     pending_.reset();
+    timeline_->pause();
     tearDown();
     closed_ = true;
     event->accept();

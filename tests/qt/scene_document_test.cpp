@@ -26,7 +26,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-EditStep step(const char* label) { return EditStep{label, {}, {}, std::nullopt}; }
+EditStep step(const char* label) { return EditStep{label, {}, {}, std::nullopt, std::nullopt}; }
 
 TEST(SceneDocument, CountsAsSavedOnlyWhileItsTextIsWhatItsFileHolds) {
     SceneDocument document;

@@ -240,12 +240,12 @@ TEST_F(StudioAuthoringTest, QuitWorksWhileAReportIsOpenAndLeavesTheStudioWindowU
 
 TEST(EditHistory, UndoesInReverseOrderAndANewStepDropsWhatWasUndone) {
     EditHistory history;
-    for (const char* label : {"one", "two", "three"}) history.push(EditStep{label, {}, {}, std::nullopt});
+    for (const char* label : {"one", "two", "three"}) history.push(EditStep{label, {}, {}, std::nullopt, std::nullopt});
     EXPECT_EQ(history.undo()->label, "three");
     EXPECT_EQ(history.undo()->label, "two");
     EXPECT_EQ(history.nextRedo()->label, "two");
     EXPECT_EQ(history.redo()->label, "two");
-    history.push(EditStep{"four", {}, {}, std::nullopt});
+    history.push(EditStep{"four", {}, {}, std::nullopt, std::nullopt});
     EXPECT_FALSE(history.canRedo()) << "three could still be redone";
     EXPECT_EQ(history.undo()->label, "four");
     EXPECT_EQ(history.undo()->label, "two");

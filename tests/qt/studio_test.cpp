@@ -5,6 +5,7 @@
 #include "platform/imageio/image_files.h"
 #include "studio/host_view.h"
 #include "studio/side_by_side.h"
+#include "studio/timeline/scene_timeline.h"
 #include "support/world.h"
 #include "studio_support.h"
 
@@ -174,14 +175,17 @@ TEST_F(StudioTest, SavingTheRoutineWritesTheFortyEightLinesThatOpenAgainWithTheE
     letItAnimate();
 }
 
-TEST_F(StudioTest, WaitInAScriptLetsRealTimePassWithTheEngineRunning) {
+TEST_F(StudioTest, WaitInAScriptPassesOnTheScenesOwnTimeWithTheEngineRunning) {
     start();
     const std::string o = "Component(\"Sparkwell\").Object.";
     const std::string script = sceneFile("waiting.scene", offsetSnowScene("Wait 400\r\n" + o + "StopParticles\r\n"));
 
-    ASSERT_TRUE(studio->openSceneScript(script));  // returns when the script has run to its end
-
+    ASSERT_TRUE(studio->openSceneScript(script));  // returns at the scene's start, the Wait ahead
+    studio->timeline().pause();
+    studio->seekTo(399);
     EXPECT_GT(studio->framesPresented(), 0) << "no frame was presented during the Wait";
+    EXPECT_TRUE(studio->control().tmrInit().enabled()) << "the statement after the Wait ran early";
+    studio->seekTo(400);
     EXPECT_FALSE(studio->control().tmrInit().enabled()) << "the statement after the Wait did not run";
     EXPECT_TRUE(messages.empty()) << messages.front();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "studio/document/scene_text.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ struct EditStep {
         std::string sceneAfter;
     };
     std::optional<SceneChange> scene;
+    // A change of settings made at a moment of the scene: the scene's text before and after it.
+    struct TextChange {
+        std::int64_t atMs = 0;
+        std::string before;
+        std::string after;
+    };
+    std::optional<TextChange> text;
 };
 
 // The author's steps in order, with the place that undo and redo move.

@@ -1,6 +1,7 @@
 #include "studio/document/scene_document.h"
 
 #include "export/output_file.h"
+#include "studio/document/timed_lines.h"
 #include "script/script_parser.h"
 
 #include <algorithm>
@@ -31,13 +32,29 @@ bool isBuiltInScene(const std::string& path) {
 void SceneDocument::openedFrom(const std::string& path) { savedPath_ = isBuiltInScene(path) ? std::string() : path; }
 
 void SceneDocument::startScene(std::string opening, bool fromFile) {
-    opening_ = std::move(opening);
-    lines_.clear();
+    setText(opening);
     if (fromFile) {
         history_.clear();
-        saved_ = opening_;
+        saved_ = text();
     }
-    if (onStarted) onStarted(opening_);
+}
+
+void SceneDocument::setText(const std::string& text) {
+    lines_.clear();
+    std::size_t from = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", from)) {
+        lines_.push_back(text.substr(from, at - from));
+        from = at + 2;
+    }
+    if (from < text.size()) lines_.push_back(text.substr(from));
+    if (onStarted) onStarted(this->text());
+}
+
+void SceneDocument::insertEdits(std::int64_t atMs, const std::vector<PropertyEdit>& edits) {
+    std::vector<std::string> added;
+    for (const PropertyEdit& e : edits) added.push_back(scriptLine(e));
+    lines_ = insertAtMoment(std::move(lines_), atMs, added);
+    if (onStarted) onStarted(text());
 }
 
 void SceneDocument::addEdit(const PropertyEdit& edit) {
@@ -46,7 +63,7 @@ void SceneDocument::addEdit(const PropertyEdit& edit) {
 }
 
 std::string SceneDocument::text() const {
-    std::string all = opening_;
+    std::string all;
     for (const std::string& line : lines_) all += line + "\r\n";
     return all;
 }

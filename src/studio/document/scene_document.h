@@ -3,6 +3,7 @@
 #include "studio/document/edit_history.h"
 #include "studio/document/scene_text.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,8 +37,15 @@ public:
     // text counts as saved until the first edit. Otherwise (an undone or redone background) the
     // steps stay, and the text compares with what was saved before.
     void startScene(std::string opening, bool fromFile);
-    // A setting the author changed, as a line of the text.
+    // A setting the author changed, as a line at the end of the text.
     void addEdit(const PropertyEdit& edit);
+    // Settings the author changed at atMs of the scene's timeline, as lines where a run of the
+    // text reaches that moment (see insertAtMoment).
+    void insertEdits(std::int64_t atMs, const std::vector<PropertyEdit>& edits);
+    // The text as it was at an earlier step (undo, redo).
+    void setText(const std::string& text);
+    // The text's lines, without their line breaks.
+    const std::vector<std::string>& lines() const { return lines_; }
 
     std::string text() const;
     // The text differs from what was last saved (or from the scene as it started from its file).
@@ -70,7 +78,6 @@ private:
     std::string scriptPath_;
     std::string backgroundPath_;
     std::string savedPath_;
-    std::string opening_;
     std::vector<std::string> lines_;
     std::string saved_;
     EditHistory history_;
