@@ -5,6 +5,7 @@
 #include "studio/studio_window.h"
 #include "studio/timeline/playback_clock.h"
 #include "studio/timeline/scene_timeline.h"
+#include "studio/timeline/snapshot_budget.h"
 #include "platform/imageio/image_files.h"
 #include "platform/qt/qt_widgets.h"
 #include "windows/designer/frm_debug.h"
@@ -329,6 +330,21 @@ TEST_F(StudioTimelineTest, ADesignerApplyWhilePausedIsATimedLineAsWell) {
     EXPECT_TRUE(straightRun(project.file("timed.scene"), background, 1400).pixels ==
                 std::vector<Pixel>(pixels.begin(), pixels.end()));
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(StudioTimelineTest, TheSnapshotBudgetComesFromTheSettingsAndTheBarShowsWhatIsCached) {
+    setSnapshotBudgetMb(64);
+    start(changingScene());
+    EXPECT_EQ(studio->player()->snapshots().budget(), std::size_t{64} * 1024 * 1024);
+    studio->seekTo(2600);
+    studio->seekTo(100);
+    // Nothing evicted within 64 MB here: the whole run is cached, and nothing past it.
+    const auto& cached = bar().model().cachedRanges;
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_EQ(cached.front(), (std::pair<std::int64_t, std::int64_t>{0, 2600}));
+    EXPECT_EQ(bar().model().reachedMs, 2600);
+    setSnapshotBudgetMb(1);
+    EXPECT_EQ(snapshotBudgetMb(), 16) << "a budget too small to go back is raised";
 }
 
 TEST_F(StudioTimelineTest, AnEditAtTheStartStaysAnUntimedLine) {
