@@ -201,8 +201,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
         } else if (a == "--out") {
             const std::string& path = value("a file such as run.webp");
             if (!outFormatOf(path) && !namesPngFile(path))
-                throw UsageError{"--out " + path + ": unknown format (the formats are .gif, .webp, .mp4 and .webm, "
-                                 "and .png with --at)"};
+                throw UsageError{"--out " + path +
+                                 ": unknown format (the formats are .gif, .webp, .mp4 and .webm); .png takes the moments of --at"};
             o.outPaths.push_back(path);
         } else if (a == "--quality") {
             if (!parseWhole(value("a number from 0 to 100"), 0, 100, n))
