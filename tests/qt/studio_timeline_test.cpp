@@ -305,6 +305,31 @@ TEST_F(StudioTimelineTest, AnEditAtAMomentIsATimedLineTheSavedSceneRunsToTheFram
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// An engine command from the menu is a line at its moment too: going back before it and forth
+// past it keeps it, undo takes it away, and the saved scene has it.
+TEST_F(StudioTimelineTest, AnEngineCommandIsATimedLineThatGoingBackAndForthKeeps) {
+    start(changingScene());
+    QAction* pause = nullptr;
+    for (QAction* a : studio->findChildren<QAction*>())
+        if (a->text() == "&Pause") pause = a;
+    ASSERT_NE(pause, nullptr);
+    studio->seekTo(900);
+    pause->trigger();
+    EXPECT_NE(studio->sceneText().find("Wait 200\r\n" + o + "PauseParticles\r\n"), std::string::npos)
+        << studio->sceneText();
+    EXPECT_EQ(bar().model().marks, (std::vector<std::int64_t>{700, 900}));
+    studio->seekTo(300);
+    studio->seekTo(1500);
+    EXPECT_EQ(studio->engineStateText(), "Paused");
+    TempFolder project;
+    ASSERT_TRUE(studio->saveSceneAs(project.file("paused.scene")));
+    expectShows(straightRun(project.file("paused.scene"), background, 1500), "past the pause");
+    ASSERT_TRUE(studio->undo());
+    studio->seekTo(1500);
+    EXPECT_NE(studio->engineStateText(), "Paused");
+    expectShows(straightRun(folder.file("scene.scene"), background, 1500), "after the undo");
+}
+
 TEST_F(StudioTimelineTest, ADesignerApplyWhilePausedIsATimedLineAsWell) {
     start(offsetSnowScene());
     studio->seekTo(900);
