@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -107,6 +108,15 @@ PlacementGeometry placementOf(const PlacementSettings& s, const QRect& engine) {
     return g;
 }
 
+std::array<QPoint, 4> gripCentres(const QRect& a) {
+    // Corners sit on the pixels' outer edges. Where the area is too small for its grips to
+    // leave some of its inside free, they stand off it, so that its inside can still be taken
+    // to move it.
+    const int dx = a.width() < 3 * kGrip ? kGrip : 0, dy = a.height() < 3 * kGrip ? kGrip : 0;
+    const int left = a.left() - dx, right = a.right() + 1 + dx, top = a.top() - dy, bottom = a.bottom() + 1 + dy;
+    return {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)};
+}
+
 PlacementHandle handleAt(const PlacementGeometry& g, QPoint p) {
     auto near = [&](QPoint corner) { return std::abs(p.x() - corner.x()) <= kGrip && std::abs(p.y() - corner.y()) <= kGrip; };
     switch (g.kind) {
@@ -126,11 +136,13 @@ PlacementHandle handleAt(const PlacementGeometry& g, QPoint p) {
                        : PlacementHandle::None;
         case PlacementKind::Area: {
             const QRect a = g.area;
-            const QPoint br(a.right() + 1, a.bottom() + 1);  // corners sit on the pixels' outer edges
-            if (near(a.topLeft())) return PlacementHandle::TopLeft;
-            if (near(br)) return PlacementHandle::BottomRight;
-            if (near(QPoint(br.x(), a.top()))) return PlacementHandle::TopRight;
-            if (near(QPoint(a.left(), br.y()))) return PlacementHandle::BottomLeft;
+            const std::array<QPoint, 4> grips = gripCentres(a);
+            const bool small = a.width() < 3 * kGrip || a.height() < 3 * kGrip;
+            if (small && a.contains(p)) return PlacementHandle::Area;
+            if (near(grips[0])) return PlacementHandle::TopLeft;
+            if (near(grips[3])) return PlacementHandle::BottomRight;
+            if (near(grips[1])) return PlacementHandle::TopRight;
+            if (near(grips[2])) return PlacementHandle::BottomLeft;
             return a.adjusted(-kGrip / 2, -kGrip / 2, kGrip / 2, kGrip / 2).contains(p) ? PlacementHandle::Area
                                                                                       : PlacementHandle::None;
         }
@@ -310,8 +322,7 @@ void paintPlacement(QPainter& painter, const PlacementGeometry& g) {
             const QRect cells(a.topLeft(), QSize(a.width() + 1, a.height() + 1));
             painter.fillRect(cells, QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 48));
             outlined(painter, [&] { painter.drawRect(a.adjusted(0, 0, 1, 1)); }, kAccent);
-            const QPoint br(a.right() + 1, a.bottom() + 1);
-            for (QPoint c : {a.topLeft(), br, QPoint(br.x(), a.top()), QPoint(a.left(), br.y())}) grip(painter, c);
+            for (QPoint c : gripCentres(a)) grip(painter, c);
             label(painter, QPoint(a.left(), a.top() - 6), "new particles");
             break;
         }
@@ -355,11 +366,36 @@ void EffectOverlay::setGeometryToShow(std::optional<PlacementGeometry> geometry)
     update();
 }
 
+void EffectOverlay::setZoom(double zoom) {
+    if (!(zoom > 0) || zoom == zoom_) return;
+    zoom_ = zoom;
+    update();
+}
+
 void EffectOverlay::paintEvent(QPaintEvent*) {
     if (!shown_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    paintPlacement(painter, *shown_);
+    paintPlacement(painter, zoom_ == 1.0 ? *shown_ : zoomed(*shown_, zoom_));
+}
+
+PlacementGeometry zoomed(const PlacementGeometry& g, double zoom) {
+    auto at = [zoom](int v) { return int(std::lround(v * zoom)); };
+    auto point = [&](QPoint p) { return QPoint(at(p.x()), at(p.y())); };
+    // A rectangle of whole host pixels covers their cells; its last pixel ends one cell on.
+    auto cells = [&](QRect r) { return QRect(point(r.topLeft()), point(r.bottomRight() + QPoint(1, 1)) - QPoint(1, 1)); };
+    PlacementGeometry z = g;
+    z.engine = cells(g.engine);
+    z.emitter = point(g.emitter);
+    z.area = cells(g.area);
+    z.ringCentre = g.ringCentre * zoom;
+    z.ringRadiusX = g.ringRadiusX * zoom;
+    z.ringRadiusY = g.ringRadiusY * zoom;
+    z.bandY = at(g.bandY);
+    z.bandShownY = at(g.bandShownY);
+    z.bandLeft = at(g.bandLeft);
+    z.bandRight = at(g.bandRight);
+    return z;
 }
 
 }  // namespace sparkwell

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +76,11 @@ QRect engineRectOf(const Rect& hostRect);
 // The part of the placement a press takes hold of.
 enum class PlacementHandle { None, Emitter, Area, TopLeft, TopRight, BottomLeft, BottomRight };
 
-PlacementHandle handleAt(const PlacementGeometry& geometry, QPoint hostPos);
+// pos is in the geometry's own pixels: a geometry zoomed() for the view takes view pixels, so
+// that the grips are as easy to take at any zoom.
+PlacementHandle handleAt(const PlacementGeometry& geometry, QPoint pos);
+// The area's corner grips: top left, top right, bottom left, bottom right.
+std::array<QPoint, 4> gripCentres(const QRect& area);
 
 // The settings after a plain click at hostPos: the emitter (or the ring's centre) goes there,
 // a random area is centred there keeping its size. Unchanged for the screen rule.
@@ -102,15 +107,22 @@ class EffectOverlay : public QWidget {
 public:
     explicit EffectOverlay(QWidget* parent = nullptr);
 
+    // geometry is in host pixels; the overlay draws it at the view's zoom.
     void setGeometryToShow(std::optional<PlacementGeometry> geometry);
     const std::optional<PlacementGeometry>& shown() const { return shown_; }
+    void setZoom(double zoom);
+    double zoom() const { return zoom_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<PlacementGeometry> shown_;
+    double zoom_ = 1.0;
 };
+
+// geometry with every place and size in view pixels at zoom; marks and labels keep their size.
+PlacementGeometry zoomed(const PlacementGeometry& geometry, double zoom);
 
 // Draws geometry with painter: everything the overlay shows.
 void paintPlacement(QPainter& painter, const PlacementGeometry& geometry);

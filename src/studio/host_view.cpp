@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sparkwell {
 namespace {
 
@@ -52,12 +55,30 @@ HostView::HostView(QWidget* parent) : QWidget(parent) {
 HostView::~HostView() { delete overlay_.data(); }
 
 void HostView::showSurface(const Surface& surface) {
+    const QSize before = picture_.size();
     picture_ = QImage(surface.width(), surface.height(), QImage::Format_RGB32);
     copyPixels(surface, picture_.rect());
-    setFixedSize(picture_.size());
+    setFixedSize(shownSize());
     update();
     // A new picture: the rectangle is news again, even at the same place and size.
     engineShown_.reset();
+    if (picture_.size() != before && pictureResized_) pictureResized_();
+}
+
+QSize HostView::shownSize() const {
+    return QSize(std::max(1, int(std::lround(picture_.width() * zoom_))), std::max(1, int(std::lround(picture_.height() * zoom_))));
+}
+
+void HostView::setZoom(double zoom) {
+    if (!(zoom > 0) || zoom == zoom_) return;
+    zoom_ = zoom;
+    setFixedSize(shownSize());
+    if (overlay_) overlay_->setZoom(zoom_);
+    update();
+}
+
+QPoint HostView::toHost(QPointF viewPos) const {
+    return QPoint(int(std::floor(viewPos.x() / zoom_)), int(std::floor(viewPos.y() / zoom_)));
 }
 
 void HostView::redraw(const Surface& surface, const Rect& rect) {
@@ -68,7 +89,12 @@ void HostView::redraw(const Surface& surface, const Rect& rect) {
     const QRect area = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)) & picture_.rect();
     if (area.isEmpty()) return;
     copyPixels(surface, area);
-    update(area);
+    if (zoom_ == 1.0) {
+        update(area);
+        return;
+    }
+    const QRectF shown(area.x() * zoom_, area.y() * zoom_, area.width() * zoom_, area.height() * zoom_);
+    update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void HostView::copyPixels(const Surface& surface, const QRect& area) {
@@ -82,8 +108,19 @@ void HostView::copyPixels(const Surface& surface, const QRect& area) {
 
 void HostView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect area = event->rect() & picture_.rect();
-    painter.drawImage(area.topLeft(), picture_, area);
+    if (zoom_ == 1.0) {
+        const QRect area = event->rect() & picture_.rect();
+        painter.drawImage(area.topLeft(), picture_, area);
+        return;
+    }
+    // The host pixels under the exposed part, drawn at the zoom; smooth when shrinking, plain
+    // squares when enlarging so that each particle's pixels stay readable.
+    const QRect exposed = event->rect();
+    const QRect source = QRect(toHost(exposed.topLeft()), toHost(exposed.bottomRight())).adjusted(-1, -1, 1, 1) & picture_.rect();
+    if (source.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);
+    const QRectF target(source.x() * zoom_, source.y() * zoom_, source.width() * zoom_, source.height() * zoom_);
+    painter.drawImage(target, picture_, QRectF(source));
 }
 
 // --- the overlay layer ---
@@ -100,6 +137,7 @@ void HostView::attachOverlay() {
     if (!overlay_) overlay_ = new EffectOverlay(parent);
     else if (overlay_->parentWidget() != parent) overlay_->setParent(parent);
     overlay_->setGeometry(geometry());
+    overlay_->setZoom(zoom_);
     overlay_->raise();
     overlay_->setVisible(overlayVisible_);
     refreshPlacement();
@@ -178,9 +216,9 @@ void HostView::mousePressEvent(QMouseEvent* event) {
     } catch (const Failure&) {
     }
     if (!state) return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = toHost(event->position());
     const PlacementGeometry geometry = placementOf(state->settings, state->engine);
-    PlacementHandle handle = overlayVisible_ ? handleAt(geometry, pos) : PlacementHandle::None;
+    PlacementHandle handle = overlayVisible_ ? handleAt(zoomed(geometry, zoom_), event->position().toPoint()) : PlacementHandle::None;
     Drag drag{state->settings, state->settings, state->settings, handle, pos, state->engine, {}};
     if (handle == PlacementHandle::None) {
         // A plain press moves the whole placement here, and a drag from it carries it along.
@@ -194,9 +232,9 @@ void HostView::mousePressEvent(QMouseEvent* event) {
 }
 
 void HostView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = toHost(event->position());
     if (!drag_) {
-        updateCursor(pos);
+        updateCursor(event->position().toPoint());
         QWidget::mouseMoveEvent(event);
         return;
     }
@@ -210,7 +248,7 @@ void HostView::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    drag_->now = dragged(drag_->start, drag_->handle, event->position().toPoint() - drag_->from);
+    drag_->now = dragged(drag_->start, drag_->handle, toHost(event->position()) - drag_->from);
     const Drag done = *drag_;
     drag_.reset();
     const PropertyChanges changes = changesBetween(done.before, done.now);
@@ -219,7 +257,7 @@ void HostView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void HostView::updateCursor(QPoint pos) {
+void HostView::updateCursor(QPoint viewPos) {
     std::optional<PlacementState> state;
     try {
         if (source_ && overlayVisible_) state = source_();
@@ -227,7 +265,7 @@ void HostView::updateCursor(QPoint pos) {
     }
     Qt::CursorShape shape = Qt::CrossCursor;
     if (state) {
-        switch (handleAt(placementOf(state->settings, state->engine), pos)) {
+        switch (handleAt(zoomed(placementOf(state->settings, state->engine), zoom_), viewPos)) {
             case PlacementHandle::Emitter:
             case PlacementHandle::Area: shape = Qt::SizeAllCursor; break;
             case PlacementHandle::TopLeft:

@@ -45,7 +45,16 @@ public:
     // What the view shows now, one pixel per host pixel.
     const QImage& picture() const { return picture_; }
 
-    QSize sizeHint() const override { return picture_.size(); }
+    // The view shows the picture at this scale (1 is one screen pixel per host pixel); the
+    // overlay follows it and presses are taken back to host pixels.
+    void setZoom(double zoom);
+    double zoom() const { return zoom_; }
+    // The host pixel under a point of the view.
+    QPoint toHost(QPointF viewPos) const;
+    // Called when a new surface changes the picture's size.
+    void onPictureResized(std::function<void()> listener) { pictureResized_ = std::move(listener); }
+
+    QSize sizeHint() const override { return shownSize(); }
 
     // Where the component places new particles now; nothing while there is no engine rectangle.
     void setPlacementSource(std::function<std::optional<PlacementState>()> source);
@@ -87,12 +96,15 @@ private:
     };
 
     void copyPixels(const Surface& surface, const QRect& area);
+    QSize shownSize() const;
     void attachOverlay();
     void followFocus(QWindow* focused);
     bool pressMayEdit() const;
-    void updateCursor(QPoint pos);
+    void updateCursor(QPoint viewPos);
 
     QImage picture_;
+    double zoom_ = 1.0;
+    std::function<void()> pictureResized_;
     QPointer<EffectOverlay> overlay_;
     bool overlayVisible_ = true;
     std::function<std::optional<PlacementState>()> source_;

@@ -8,9 +8,11 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_widgets.h"
 #include "studio/effect_overlay.h"
+#include "studio/elided_label.h"
 #include "studio/export/export_dialog.h"
 #include "studio/host_view.h"
 #include "studio/preset_gallery.h"
+#include "studio/scene_scroll.h"
 #include "studio/script_pane.h"
 #include "studio/side_by_side.h"
 #include "studio/timeline/scene_timeline.h"
@@ -23,7 +25,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -68,7 +69,7 @@ StudioWindow::StudioWindow(const StudioOptions& options)
         applyEdit(label, edits);
         QStringList said;
         for (const PropertyEdit& e : edits) said << QString::fromStdString(e.name + " " + e.value);
-        statusBar()->showMessage(label + ": " + said.join(", "), 4000);
+        message_->show(label + ": " + said.join(", "), 4000);
     });
     view_->setPlacementSource([this]() -> std::optional<PlacementState> {
         if (closed_ || !scene_ || scene_->terminated) return std::nullopt;
@@ -78,16 +79,16 @@ StudioWindow::StudioWindow(const StudioOptions& options)
     });
     view_->onEngineRectChanged([this](QRect engine) {
         const QString hint = fitHint(engine.size(), QSize(background_.width, background_.height));
-        if (!hint.isEmpty()) statusBar()->showMessage(hint);
-        else if (statusBar()->currentMessage() == shownFitHint_) statusBar()->clearMessage();
+        if (!hint.isEmpty()) message_->show(hint);
+        else if (message_->current() == shownFitHint_) message_->clear();
         shownFitHint_ = hint;
     });
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setBackgroundRole(QPalette::Dark);
-    scroll->setWidget(view_);
-    setCentralWidget(withTimeline(scroll));
-    repeatLabel_ = new QLabel;
+    scroll_ = new SceneScroll(view_);
+    setCentralWidget(withTimeline(scroll_));
+    message_ = new StatusMessage;
+    message_->setObjectName(QStringLiteral("statusMessage"));
+    statusBar()->addWidget(message_, 1);
+    repeatLabel_ = new ElidedLabel;
     repeatLabel_->setObjectName(QStringLiteral("repeatStatus"));
     repeatLabel_->hide();
     statusBar()->addPermanentWidget(repeatLabel_);
@@ -111,7 +112,7 @@ StudioWindow::StudioWindow(const StudioOptions& options)
     platform_.onRepeatsCounted([this](const std::string& title, int count) {
         repeatTitle_ = QString::fromStdString(title);
         repeatCount_ = count;
-        repeatLabel_->setText(repeatText());
+        repeatLabel_->setFullText(repeatText());
         repeatLabel_->setVisible(count > 0);
     });
     // The component's windows come and go with its scenes; each is watched as it shows.
@@ -244,6 +245,7 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
     overlay->setObjectName(QStringLiteral("showEffectOverlay"));
     overlay->setCheckable(true);
     overlay->setChecked(view_->overlayVisible());
+    buildZoomMenu(view);
 
     QMenu* sceneMenu = menuBar()->addMenu("S&cene");
     sceneMenu->addAction("&Fit effect to picture", this, [this] { fitEffectToPicture(); })
@@ -273,15 +275,6 @@ void StudioWindow::command(Command command) {
     refreshStatus();
 }
 
-void StudioWindow::fitToScene() {
-    // The whole scene at 1:1 with the timeline and the bars around it, as far as the screen allows.
-    QSize size(view_->width(), view_->height() + timeline_->sizeHint().height() + menuBar()->sizeHint().height() +
-                                   statusBar()->sizeHint().height());
-    if (!scriptPane_->isHidden() && !scriptPane_->isFloating()) size.rheight() += kScriptPaneHeight;
-    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.95);
-    resize(size);
-}
-
 bool StudioWindow::exportScene(const ExportSettings& settings) {
     if (closed_) return false;
     bool cancelled = false;
@@ -290,14 +283,14 @@ bool StudioWindow::exportScene(const ExportSettings& settings) {
         report("Not exported", *error);
         return false;
     }
-    statusBar()->showMessage(cancelled ? QString("Export cancelled: nothing written")
+    message_->show(cancelled ? QString("Export cancelled: nothing written")
                                        : "Exported to " + QString::fromStdString(settings.path),
                              6000);
     return !cancelled;
 }
 
 void StudioWindow::report(const std::string& title, const std::string& text) {
-    statusBar()->showMessage(QString::fromStdString(text), 10000);
+    message_->show(QString::fromStdString(text), 10000);
     platform_.messageBox(kStyleExclamation, title, text);
 }
 
@@ -342,7 +335,7 @@ bool StudioWindow::saveSceneAs(const std::string& chosen) {
         return false;
     }
     rememberRecent(path);
-    statusBar()->showMessage(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
+    message_->show(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
     return true;
 }
 
@@ -377,12 +370,6 @@ void StudioWindow::askToStopRepeats(const std::string& title, const std::string&
     QTimer::singleShot(0, this, [this] { commandAtMoment("Stop engine", "StopParticles"); });
 }
 
-bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-        windowEdits_.watchWindows();
-    return QMainWindow::eventFilter(watched, event);
-}
-
 StudioScene* StudioWindow::liveScene() { return scene_ && !scene_->terminated ? scene_.get() : nullptr; }
 
 void StudioWindow::fitEffectToPicture() {
@@ -398,7 +385,7 @@ void StudioWindow::fitEffectToPicture() {
     }
     applyEdit("Fit effect to picture", fitChanges(*settings, QSize(background_.width, background_.height)));
     view_->refreshPlacement();
-    statusBar()->showMessage(QString("The effect fills the %1 x %2 picture").arg(background_.width).arg(background_.height), 6000);
+    message_->show(QString("The effect fills the %1 x %2 picture").arg(background_.width).arg(background_.height), 6000);
 }
 
 void StudioWindow::openPresetGallery() {
@@ -414,17 +401,6 @@ QWidget* StudioWindow::designerWindow() const {
     if (!scene_ || !scene_->windows().hasDesigner()) return nullptr;
     QWidget* designer = qtWidgetOf(scene_->windows().designer().window());
     return designer != nullptr && designer->isVisible() ? designer : nullptr;
-}
-
-void StudioWindow::openDesigner() {
-    if (closed_) return;
-    command([](ParticleControl& c) { c.OpenDesignModule(); });
-    if (designerPlaced_) return;
-    if (QWidget* designer = designerWindow()) {
-        const QRect studio = frameGeometry();
-        designer->move(studio.right() + 12, studio.top());
-        designerPlaced_ = true;
-    }
 }
 
 bool StudioWindow::saveRoutineAs(const std::string& chosen) {
@@ -455,7 +431,7 @@ bool StudioWindow::saveRoutineAs(const std::string& chosen) {
                                           ", but these pictures could not be put beside it:" + missing);
         return true;
     }
-    statusBar()->showMessage(QString("Routine saved as %1").arg(QString::fromStdString(path)), 6000);
+    message_->show(QString("Routine saved as %1").arg(QString::fromStdString(path)), 6000);
     return true;
 }
 

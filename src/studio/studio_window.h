@@ -23,8 +23,11 @@ class QTimer;
 
 namespace sparkwell {
 
+class ElidedLabel;
 class HostView;
+class SceneScroll;
 class SceneTimeline;
+class StatusMessage;
 class ScriptPane;
 
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
@@ -44,6 +47,9 @@ public:
     HostSurface& host() { return scene_->host(); }
     ParticleControl& control() { return scene_->control(); }
     HostView& view() { return *view_; }
+    SceneScroll& sceneScroll() { return *scroll_; }
+    // The status bar's passing message, whole (the bar may show it elided).
+    QString statusMessage() const;
     SceneTimeline& timeline() { return *timeline_; }
     // The live scene's player; null when there is none.
     ScenePlayer* player();
@@ -142,7 +148,13 @@ private:
     // counts as saved before any edit.
     void runScript(const LoadedScript& script, bool fromFile);
     void tearDown();
+    // The window sized to show the whole picture at 1:1 with everything around it, as far as
+    // the screen allows, and kept on the screen.
     void fitToScene();
+    void buildZoomMenu(QMenu* view);
+    // A tool window of the component shown for the first time goes beside the studio, whole
+    // on the screen.
+    void placeToolWindow(QWidget* window);
     void report(const std::string& title, const std::string& text);
     template <typename Command> void command(Command command);
     QWidget* designerWindow() const;
@@ -200,7 +212,9 @@ private:
     QAction* redoAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QLabel* engineLabel_ = nullptr;
-    QLabel* repeatLabel_ = nullptr;
+    ElidedLabel* repeatLabel_ = nullptr;
+    StatusMessage* message_ = nullptr;
+    SceneScroll* scroll_ = nullptr;
     QTimer* statusTimer_ = nullptr;
     QString repeatTitle_;
     int repeatCount_ = 0;

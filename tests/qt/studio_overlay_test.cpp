@@ -381,8 +381,8 @@ TEST_F(StudioOverlayTest, TheOverlayDrawsOverTheViewAndSwitchesOff) {
 
 TEST_F(StudioOverlayTest, FitOnASmallerPictureBringsTheSparksIntoItAndUndoTakesItBack) {
     start(kDemo + "/sparks.scene", 320, 200);
-    EXPECT_TRUE(studio->statusBar()->currentMessage().contains("640 x 480 on a 320 x 200 picture"))
-        << studio->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(studio->statusMessage().contains("640 x 480 on a 320 x 200 picture"))
+        << studio->statusMessage().toStdString();
 
     studio->fitEffectToPicture();
 
@@ -403,17 +403,17 @@ TEST_F(StudioOverlayTest, FitOnASmallerPictureBringsTheSparksIntoItAndUndoTakesI
 
 TEST_F(StudioOverlayTest, TheStatusBarSuggestsFitWhileThePictureAndTheRectangleDiffer) {
     start(kDemo + "/snow.scene");  // looks at the placement once the script has run
-    EXPECT_FALSE(studio->statusBar()->currentMessage().contains("Fit effect")) << "the sizes match";
+    EXPECT_FALSE(studio->statusMessage().contains("Fit effect")) << "the sizes match";
 
     // The same script on a larger picture: the same rectangle, now smaller than the picture.
     writePngFile(makeBackground(800, 600), folder.file("larger.png"));
     ASSERT_TRUE(studio->openBackground(folder.file("larger.png")));
     studio->view().refreshPlacement();
 
-    EXPECT_TRUE(studio->statusBar()->currentMessage().contains("640 x 480 on a 800 x 600 picture"))
-        << studio->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(studio->statusMessage().contains("640 x 480 on a 800 x 600 picture"))
+        << studio->statusMessage().toStdString();
     studio->fitEffectToPicture();
-    EXPECT_FALSE(studio->statusBar()->currentMessage().contains("Fit effect"));
+    EXPECT_FALSE(studio->statusMessage().contains("Fit effect"));
 }
 
 TEST_F(StudioOverlayTest, FitOnALargerPictureLetsTheSnowFallOverAllOfIt) {

@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "platform/imageio/image_files.h"
 #include "studio/host_view.h"
+#include "studio/scene_scroll.h"
 #include "studio/side_by_side.h"
 #include "studio/timeline/scene_timeline.h"
 #include "support/world.h"
@@ -66,6 +67,8 @@ protected:
         // press count.
         ASSERT_TRUE(QTest::qWaitForWindowActive(studio.get(), 20000));
         studio->view().setFocusClickInterval(0);
+        // The cases here speak in host pixels; the 800x600 picture may not fit the test screen.
+        studio->sceneScroll().setZoom(1.0);
     }
     // A few hundred milliseconds of real time, then as long as a slow build needs for frames.
     void letItAnimate() {
