@@ -4,6 +4,8 @@
 # libspng writes frame files; libwebp and FFmpeg's libraries write animated WebP and video.
 # The WMF player needs a font set of its own to start at all (it refuses every file without
 # one), and it comes only as a recommendation, which --no-install-recommends leaves out.
+# Emscripten compiles the engine for the web page (--out effect.html) and Chromium runs the
+# tests that open those pages; the native build needs neither.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -16,4 +18,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libspng-dev libwebp-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev \
   libgtest-dev libgmock-dev googletest \
   libbenchmark-dev \
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm \
+  emscripten chromium

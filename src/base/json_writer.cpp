@@ -1,5 +1,7 @@
 #include "base/json_writer.h"
 
+#include "base/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -73,9 +75,14 @@ void JsonWriter::integer(std::int64_t value) {
 
 template <class T>
 static void appendShortest(std::string& out, T value) {
+#if defined(__cpp_lib_to_chars)
+    // The library's own is the faster; shortestText writes the same text where there is none.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+#else
+    out += shortestText(value);
+#endif
 }
 
 void JsonWriter::number(double value) {

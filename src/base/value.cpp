@@ -2,9 +2,9 @@
 
 #include "base/failure.h"
 #include "base/names.h"
+#include "base/number_text.h"
 
-#include <bit>
-#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -112,19 +112,10 @@ std::string numberText(double v, int precision) {
     if (v == 0.0) return "0";  // also -0
 
     // Rounding to the wanted digits first, so that 9.99...e14 becomes 1E+15 with the right exponent.
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v),
-                                      std::chars_format::scientific, precision - 1);
-    const std::string_view formatted(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t ePos = formatted.find('e');
-    std::string digits;
-    digits += formatted[0];
-    if (ePos > 2) digits += formatted.substr(2, ePos - 2);
+    DecimalDigits rounded = roundedDigits(v, precision);
+    std::string& digits = rounded.digits;
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    int exponent = 0;
-    const char* expBegin = formatted.data() + ePos + 1;
-    if (*expBegin == '+') ++expBegin;
-    std::from_chars(expBegin, formatted.data() + formatted.size(), exponent);
+    const int exponent = rounded.exponent;
 
     const char separator = tDecimalSeparator;
     std::string text;
@@ -307,7 +298,8 @@ bool Value::sameAs(const Value& other) const {
     if (kind_ != other.kind_) return false;
     // Bit patterns, so that a NaN setting counts as unchanged; for text the parsed number too,
     // since the same text read under another separator is a different number.
-    const bool sameNumber = std::bit_cast<std::uint64_t>(number_) == std::bit_cast<std::uint64_t>(other.number_);
+    // (memcmp, not std::bit_cast, which the page's library lacks.)
+    const bool sameNumber = std::memcmp(&number_, &other.number_, sizeof number_) == 0;
     if (kind_ == Kind::Text) return text_ == other.text_ && numericText_ == other.numericText_ && sameNumber;
     return sameNumber;
 }

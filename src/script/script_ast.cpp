@@ -1,5 +1,7 @@
 #include "script/script_ast.h"
 
+#include "base/number_text.h"
+
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -20,9 +22,7 @@ std::string quoted(const std::string& text) {
 
 // Shortest round-trip digits with a point, whatever the thread's decimal separator.
 std::string plainDouble(double v) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
+    return shortestText(v);
 }
 
 std::string literalText(const Value& v) {

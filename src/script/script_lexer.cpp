@@ -1,6 +1,7 @@
 #include "script/script_lexer.h"
 
 #include "base/names.h"
+#include "base/number_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -173,12 +174,12 @@ private:
         for (char& c : digits)
             if (c == 'd' || c == 'D') c = 'e';
         double v = 0.0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-        if (error == std::errc::result_out_of_range) {
+        const DecimalRead read = readDecimal(digits, v);
+        if (read == DecimalRead::TooBig || read == DecimalRead::TooSmall) {
             // Too small is zero; too big has no value.
             if (digits.find("e-") == std::string::npos) fail(where, "number out of range '" + excerpt(t.text) + "'");
             v = 0.0;
-        } else if (error != std::errc() || end != digits.data() + digits.size()) {
+        } else if (read != DecimalRead::Ok) {
             fail(where, "malformed number '" + excerpt(t.text) + "'");
         }
         t.number = Value::dbl(v);
