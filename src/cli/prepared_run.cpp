@@ -97,6 +97,7 @@ PreparedRun prepareRun(const RunOptions& o) {
         LoadedScript loaded = loadSceneScript(o.script);
         p.scriptName = loaded.path;
         p.script = std::move(loaded.script);
+        p.scriptText = std::move(loaded.text);
         p.assets = loaded.assetsFolder;
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};

@@ -13,6 +13,7 @@ namespace sparkwell {
 struct PreparedRun {
     std::string scriptName;
     Script script;
+    std::string scriptText;
     Image background;
     std::string assets;
 };

@@ -6,9 +6,11 @@
 #include "export/frame_sinks.h"
 #include "export/frame_timing.h"
 #include "export/output_file.h"
+#include "export/web_page.h"
 #include "cli/moments_command.h"
 #include "cli/prepared_run.h"
 #include "cli/progress_bar.h"
+#include "host/frame_hash.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
 #include "script/script_parser.h"
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -60,6 +64,48 @@ void letTimePass(SceneSession& session, std::int64_t ms, ProgressBar* progress,
     if (progress) progress->end();
 }
 
+std::vector<std::string> webPagePaths(const RunOptions& o) {
+    std::vector<std::string> paths;
+    for (const std::string& path : o.outPaths)
+        if (outFormatOf(path) == OutFormat::Html) paths.push_back(path);
+    return paths;
+}
+
+// The sparkwell run line that renders what the page shows, but for --seed and --duration: the
+// page adds them for the frame it shows.
+std::string runLineOf(const RunOptions& o) {
+    const auto quoted = [](const std::string& text) {
+        if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=+,:") == std::string::npos)
+            return text;
+        std::string out = "'";
+        for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    };
+    std::string line = "sparkwell run";
+    if (!o.script.empty()) line += " " + quoted(o.script);
+    if (o.background) line += " --background " + quoted(*o.background);
+    if (o.size) line += " --size " + std::to_string(o.size->first) + "x" + std::to_string(o.size->second);
+    if (o.assets) line += " --assets " + quoted(*o.assets);
+    return line;
+}
+
+void writeWebPages(const RunOptions& o, const PreparedRun& p, std::int64_t scriptEndMs, std::int64_t endMs,
+                   const PictureRecorder* pictures, const std::string& engine) {
+    WebPageScene scene;
+    scene.title = std::filesystem::path(p.scriptName).stem().string();
+    scene.scriptName = p.scriptName;
+    scene.scriptText = p.scriptText;
+    scene.assetsFolder = p.assets;
+    scene.background = p.background;
+    scene.seed = o.seed;
+    scene.scriptEndMs = scriptEndMs;
+    scene.endMs = endMs;
+    if (pictures) scene.pictures = pictures->pictures();
+    scene.runLine = runLineOf(o);
+    const std::string html = webPageHtml(scene, engine);
+    for (const std::string& path : webPagePaths(o)) writeWholeFile(path, html, o.outputLimitBytes);
+}
+
 bool hasOutputs(const RunOptions& o) {
     return o.framesFolder || o.gifPath || !o.outPaths.empty() || o.sheetPath;
 }
@@ -88,12 +134,23 @@ std::optional<std::string> endOfRunProblem(const RunOptions& o, std::int64_t scr
 // Message boxes and the script's failure go to err when it is given; a pass that only gathers
 // is silent.
 struct Pass {
+    std::int64_t scriptEndMs = 0;
     SceneSession session;
     std::vector<std::unique_ptr<FrameSink>> sinks;
     std::optional<std::string> outputFailure;
     Image frame;  // the host surface as the sinks see it
+    PictureRecorder* pictures = nullptr;  // what the run loaded, for a web page
 
-    Pass(const PreparedRun& p, std::uint64_t seed) : session(p.background, seed) {}
+    Pass(const PreparedRun& p, std::uint64_t seed, bool recordPictures = false)
+        : session(p.background, seed, recorded(recordPictures)) {}
+
+private:
+    std::unique_ptr<PictureLoader> recorded(bool recordPictures) {
+        if (!recordPictures) return defaultPictureLoader();
+        auto recorder = std::make_unique<PictureRecorder>(defaultPictureLoader());
+        pictures = recorder.get();
+        return recorder;
+    }
 };
 
 enum class PassEnd { Complete, ScriptFailed, Stopped };
@@ -129,6 +186,7 @@ PassEnd play(Pass& pass, const RunOptions& o, const PreparedRun& p, std::ostream
             if (err) *err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
             return PassEnd::ScriptFailed;
         }
+        pass.scriptEndMs = session.platform.now();
         // Known once the script is done: said now rather than after the time has passed.
         if (auto problem = endOfRunProblem(o, session.platform.now())) {
             pass.outputFailure = *problem;
@@ -163,6 +221,15 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
                const RunMonitor* monitor) {
     const PreparedRun p = prepareRun(o);
     if (!o.atMs.empty()) return momentsCommand(o, p, out, err);
+    // The page carries the engine built for it; without that build there is no page to write.
+    std::string engine;
+    if (!webPagePaths(o).empty()) {
+        const auto enginePath = pageEnginePath();
+        if (!enginePath) throw UsageError{"--out " + webPagePaths(o).front() + ": " + kPageEngineMissing};
+        std::ifstream file(*enginePath, std::ios::binary);
+        engine.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!file || engine.empty()) throw UsageError{"--out " + webPagePaths(o).front() + ": cannot read " + *enginePath};
+    }
     std::shared_ptr<const LoopTail> tail;
     std::vector<std::unique_ptr<FrameSink>> outputs;
     try {
@@ -183,7 +250,7 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
 
     // What the session's redraw hook reaches outlives the session.
     ProgressBar progress(err, errIsTerminal && !o.quiet);
-    Pass pass(p, o.seed);
+    Pass pass(p, o.seed, !engine.empty());
     const bool gathered = tail != nullptr;
     if (!o.loopMs || gathered)
         pass.sinks = applyFrameTiming(std::move(outputs), o, pass.session.host.surface().image(), std::move(tail));
@@ -198,6 +265,8 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
     try {
         if (pass.outputFailure) throw Failure(*pass.outputFailure);
         for (auto& sink : pass.sinks) sink->finish(session.platform.now());
+        if (!engine.empty()) writeWebPages(o, p, pass.scriptEndMs, session.platform.now(), pass.pictures, engine);
+        if (o.frameHash) out << frameSha256(session.host.surface().image()) << "\n";
         if (o.statePath) {
             const std::string json = session.stateJson();
             if (*o.statePath == "-") out << json;

@@ -38,12 +38,14 @@ const char* const kCommandLineHelp =
     "  --overwrite        replace the frames an earlier run left in the --frames folder\n"
     "  --gif FILE         write the same frames as one animated GIF\n"
     "  --out FILE         write them as FILE in the format of its extension: .gif, .webp (animated),\n"
-    "                     .mp4 (H.264) or .webm (VP9); may be given more than once\n"
+    "                     .mp4 (H.264), .webm (VP9) or .html (a page that plays the scene live in a\n"
+    "                     browser); may be given more than once\n"
     "  --quality N        a lossy .webp of --out at quality N (0 to 100) instead of a lossless one\n"
     "  --sheet FILE.png   write every frame into one PNG grid, with FILE.json beside it telling each\n"
     "                     frame's rectangle and duration\n"
     "  --columns N        at most N frames a row of the sheet (default: a nearly square sheet)\n"
     "  --state FILE       write the final state as JSON (- for standard output)\n"
+    "  --frame-hash       print the SHA-256 of the last frame's RGBA pixels (what effect.html#at=MS shows)\n"
     "  --from MS          record from virtual time MS of the run on; the frames before are a warm-up\n"
     "  --loop MS          render MS more past the end, cross-faded into the first frames: a seamless loop\n"
     "  --quiet            no progress bar (it shows on a terminal when a render takes a while)\n"
@@ -202,7 +204,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             const std::string& path = value("a file such as run.webp");
             if (!outFormatOf(path) && !namesPngFile(path))
                 throw UsageError{"--out " + path +
-                                 ": unknown format (the formats are .gif, .webp, .mp4 and .webm); .png takes the moments of --at"};
+                                 ": unknown format (the formats are .gif, .webp, .mp4, .webm and .html); .png takes the moments of --at"};
             o.outPaths.push_back(path);
         } else if (a == "--quality") {
             if (!parseWhole(value("a number from 0 to 100"), 0, 100, n))
@@ -228,6 +230,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
                 throw UsageError{a + " needs a whole number of milliseconds from " + std::to_string(low) + " to " +
                                  std::to_string(kMaxVirtualTimeMs) + ", not '" + args[i] + "'"};
             (a == "--from" ? o.fromMs : o.loopMs) = n;
+        } else if (a == "--frame-hash") {
+            o.frameHash = true;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--max-output-mb") {

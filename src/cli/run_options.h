@@ -29,6 +29,8 @@ struct RunOptions : SceneInputOptions, OutputOptions {
     std::uint64_t seed = 1;
     bool quiet = false;  // no progress bar
     bool printLog = false;
+    // --frame-hash: print the SHA-256 of the last frame, as the web page shows it.
+    bool frameHash = false;
     bool help = false;
 };
 

@@ -50,6 +50,7 @@ std::vector<std::unique_ptr<FrameSink>> makeFrameSinks(const OutputOptions& o) {
         case OutFormat::Webp: sinks.push_back(std::make_unique<AnimatedWebpFile>(path, o.outputLimitBytes, o.webpQuality)); break;
         case OutFormat::Mp4: sinks.push_back(std::make_unique<VideoFile>(path, VideoKind::Mp4, o.outputLimitBytes)); break;
         case OutFormat::Webm: sinks.push_back(std::make_unique<VideoFile>(path, VideoKind::Webm, o.outputLimitBytes)); break;
+        case OutFormat::Html: break;  // the page plays the scene itself: it takes no frames
         }
     }
     if (o.sheetPath) sinks.push_back(std::make_unique<SpriteSheetFile>(*o.sheetPath, o.outputLimitBytes, o.sheetColumns));

@@ -14,6 +14,7 @@ std::optional<OutFormat> outFormatOf(const std::string& path) {
     if (equalsIgnoringAsciiCase(extension, ".webp")) return OutFormat::Webp;
     if (equalsIgnoringAsciiCase(extension, ".mp4")) return OutFormat::Mp4;
     if (equalsIgnoringAsciiCase(extension, ".webm")) return OutFormat::Webm;
+    if (equalsIgnoringAsciiCase(extension, ".html")) return OutFormat::Html;
     return std::nullopt;
 }
 

@@ -27,7 +27,7 @@ struct OutputOptions {
 };
 
 // The formats --out writes, told by the file's extension.
-enum class OutFormat { Gif, Webp, Mp4, Webm };
+enum class OutFormat { Gif, Webp, Mp4, Webm, Html };
 // The format of path's extension, whatever its case; none for any other extension.
 std::optional<OutFormat> outFormatOf(const std::string& path);
 // Where the sprite sheet's frame table goes: beside the picture, with the extension .json.

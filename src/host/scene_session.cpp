@@ -1,13 +1,12 @@
 #include "host/scene_session.h"
 
-#include "platform/imageio/cached_picture_loader.h"
-#include "platform/imageio/image_files.h"
-
 namespace sparkwell {
 
 SceneSession::SceneSession(Image background, std::uint64_t seed)
-    // A script may load one picture many times: each file is decoded once while it is unchanged.
-    : platform(std::make_unique<CachedPictureLoader>(std::make_unique<FilePictureLoader>())),
+    : SceneSession(std::move(background), seed, defaultPictureLoader()) {}
+
+SceneSession::SceneSession(Image background, std::uint64_t seed, std::unique_ptr<PictureLoader> pictures)
+    : platform(std::move(pictures)),
       context(platform, seed),
       windows(context),
       host(platform, std::move(background)),

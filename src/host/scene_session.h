@@ -8,9 +8,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sparkwell {
+
+// The loader a session reads pictures with unless it is given one: the picture files, each
+// decoded once while it is unchanged (host/file_pictures.cpp). The web page's engine has no
+// decoders and links its own, which serves the pictures carried in the page.
+std::unique_ptr<PictureLoader> defaultPictureLoader();
 
 // One host application stand-in for one run: the headless platform with the real picture
 // loader, the engine context seeded for a reproducible run with the tool windows on it, the
@@ -18,7 +24,9 @@ namespace sparkwell {
 // host receives them.
 class SceneSession {
 public:
+    // The pictures come from defaultPictureLoader().
     SceneSession(Image background, std::uint64_t seed);
+    SceneSession(Image background, std::uint64_t seed, std::unique_ptr<PictureLoader> pictures);
 
     HeadlessPlatform platform;
     EngineContext context;
