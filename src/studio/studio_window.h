@@ -112,6 +112,9 @@ public:
     // The built-in scene on the built-in background.
     bool newScene();
     RecentFiles& recentFiles() { return recent_; }
+    // Where the save dialogs start: the folder of the file last chosen in a dialog or saved
+    // to, else the user's documents folder.
+    QString saveDialogFolder() const { return dialogFolder(); }
 
     // Edits since the scene was opened or saved, or fields of the Designer not applied.
     bool hasUnsavedEdits() const;
@@ -178,7 +181,14 @@ private:
     StudioScene* liveScene();
     void askToStopRepeats(const std::string& title, const std::string& text);
     void fillRecentMenu();
+    // Adds path to Recent unless a preset or a run again is opening it.
     void rememberRecent(const std::string& path);
+    void showSavedTitle();
+    // Where a file dialog starts: the folder last used, else the user's documents; with the
+    // file's name when there is one.
+    QString dialogFolder() const;
+    QString dialogStart(const std::string& file) const;
+    void rememberFolder(const QString& chosenFile);
 
     StudioPlatform platform_;
     std::unique_ptr<StudioScene> scene_;
@@ -219,6 +229,8 @@ private:
     QString repeatTitle_;
     int repeatCount_ = 0;
     bool closeConfirmed_ = false;
+    bool askingToDrop_ = false;
+    int recentQuiet_ = 0;
     QString shownFitHint_;  // the status bar's note on the rectangle and the picture, while it holds
 };
 

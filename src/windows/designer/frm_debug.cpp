@@ -160,7 +160,8 @@ frmDebug::frmDebug(ToolWindowSet& windows)
         window_->setTitle(" Sparkwell 1.0 Designer Module");
         cmbLinGrav->addItem("False");
         cmbLinGrav->addItem("True");
-        for (int i = 0; i <= 13; ++i) cmbOpt1->addItem(std::to_string(i));
+        // Named, so an author need not know the numbers; the list's index is the option.
+        for (int i = 0; i <= 13; ++i) cmbOpt1->addItem(MovementOptionItem(i));
         cmbAfterRenderCycle->addItem("Clear");
         cmbAfterRenderCycle->addItem("Freeze");
         for (const char* item : {"Normal", "Xor", "Inverse", "And", "Copy"}) cmbRenderMethode->addItem(item);
