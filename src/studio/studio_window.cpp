@@ -256,6 +256,7 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
     QMenu* sceneMenu = menuBar()->addMenu("S&cene");
     sceneMenu->addAction("&Fit effect to picture", this, [this] { fitEffectToPicture(); })
         ->setObjectName(QStringLiteral("fitEffectToPicture"));
+    addSpriteMaker(sceneMenu);
 
     QMenu* engine = menuBar()->addMenu("E&ngine");
     engine->addAction("&Start", this, [this] { commandAtMoment("Start engine", "StartParticles"); })
