@@ -216,8 +216,15 @@ TEST(DesignerWindow, EveryFieldSitsBesideItsExactCaptionUnderItsHeadingInThreeCo
                 EXPECT_FALSE(label->bold());
                 EXPECT_EQ(window.entries()[at - 1].parent, parameters);
                 EXPECT_EQ(label->place().x, columnX);
-                EXPECT_LE(label->place().x + label->place().width, fieldPlace.x);
-                EXPECT_LE(std::abs(label->place().y - fieldPlace.y), 4);
+                if (std::string(row.field) == "cmbOpt1") {
+                    // The named movement types need the column's width: the caption is above.
+                    EXPECT_EQ(fieldPlace.x, columnX);
+                    EXPECT_LE(label->place().y + label->place().height, fieldPlace.y);
+                    EXPECT_GE(fieldPlace.width, label->place().width);
+                } else {
+                    EXPECT_LE(label->place().x + label->place().width, fieldPlace.x);
+                    EXPECT_LE(std::abs(label->place().y - fieldPlace.y), 4);
+                }
                 previousY = fieldPlace.y;
             }
         }

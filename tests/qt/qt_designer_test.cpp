@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -121,7 +122,13 @@ TEST_F(QtDesignerTest, CaptionsAndListsAreOnTheRealWidgets) {
     QStringList items;
     for (int i = 0; i < methods.count(); ++i) items << methods.itemText(i);
     EXPECT_EQ(items, (QStringList{"Normal", "Xor", "Inverse", "And", "Copy"}));
-    EXPECT_EQ(real<QComboBox>(*d().cmbOpt1).count(), 14);
+    auto& movements = real<QComboBox>(*d().cmbOpt1);
+    EXPECT_EQ(movements.count(), 14);
+    // Each named movement type shows whole in the closed list, beside its arrow.
+    const int arrow = movements.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &movements) + 8;
+    for (int i = 0; i < movements.count(); ++i)
+        EXPECT_LE(movements.fontMetrics().horizontalAdvance(movements.itemText(i)), movements.width() - arrow)
+            << movements.itemText(i).toStdString();
 }
 
 // One pick after another in the real list, so a field switched one way must come back.

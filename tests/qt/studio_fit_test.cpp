@@ -2,6 +2,7 @@
 // again on a 1280x1024 and a 1024x768 screen (see CMakeLists.txt); they check against whatever
 // screen they find.
 #include "studio/effect_overlay.h"
+#include "studio/elided_label.h"
 #include "studio/host_view.h"
 #include "studio/scene_scroll.h"
 #include "studio/studio_window.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,47 @@ TEST_F(StudioFits, TheDesignerAndTheFileSelectorOpenWholeOnTheScreen) {
     ASSERT_TRUE(selector->isVisible());
     QTest::qWait(20);
     expectWholeOnScreen(*selector, "the File Selector");
+}
+
+// --- texts that do not fit ---
+
+TEST(ElidedLabelTest, ATextTooLongEndsInAnEllipsisWithTheWholeTextAsItsTooltip) {
+    ElidedLabel label;
+    label.show();
+    const QString whole = "The effect's rectangle is 640 x 480 on a 320 x 200 picture: fit it";
+    label.setFullText(whole);
+    label.resize(80, 20);
+    EXPECT_TRUE(label.elided());
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+    EXPECT_EQ(label.toolTip(), whole);
+    label.resize(label.fontMetrics().horizontalAdvance(whole) + 20, 20);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_TRUE(label.toolTip().isEmpty());
+}
+
+TEST_F(StudioFits, AStatusMessageLongerThanTheBarIsElidedWithItsWholeTextAtHand) {
+    // The snow scene's 640 x 480 rectangle on a small picture: the bar suggests fitting it.
+    start(kDemo + "/snow.scene", QSize(320, 200));
+    studio->resize(420, studio->height());
+    QTest::qWait(20);
+    studio->view().refreshPlacement();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio->statusMessage().contains("Fit effect to picture"); }, 5000))
+        << studio->statusMessage().toStdString();
+    auto* shown = studio->statusBar()->findChild<QLabel*>("statusMessage");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text() == studio->statusMessage() ||
+                (shown->text().endsWith(QChar(0x2026)) && shown->toolTip() == studio->statusMessage()))
+        << shown->text().toStdString();
+    // Every text of the bar lies whole inside it.
+    for (QLabel* label : studio->statusBar()->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_TRUE(studio->statusBar()->rect().contains(QRect(label->mapTo(studio->statusBar(), QPoint(0, 0)), label->size())))
+            << label->objectName().toStdString();
+        if (label != shown) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+        }
+    }
 }
 
 // --- zoom: the view, the overlay and presses ---

@@ -44,6 +44,15 @@ public:
         ++row_;
         return field;
     }
+    // A list whose items are longer than a field: its caption on a row of its own, the list
+    // across the column under it.
+    DropDownList* wideList(const std::string& labelName, const std::string& caption, const std::string& name) {
+        window_.addLabel(labelName, caption, frame_, Place{x_, y(), kCaptionWidth + kFieldWidth, 17});
+        ++row_;
+        DropDownList* field = &window_.addDropDownList(name, frame_, Place{x_, y() - 2, kCaptionWidth + kFieldWidth, 21});
+        ++row_;
+        return field;
+    }
     Button* button(const std::string& name, const std::string& caption) {
         Button* button = &window_.addButton(name, caption, frame_, Place{x_, y(), kCaptionWidth + kFieldWidth, 25});
         ++row_;
@@ -97,7 +106,7 @@ void addControls(frmDebug& f, Window& w) {
     f.cmbLinGrav = two.list("lblLinGrav", "Use linear gravity:", "cmbLinGrav", &f.lblLinGrav);
     f.txtXSpread = two.text("lblXSpread", "X movement amplification:", "txtXSpread", &f.lblXSpread);
     f.txtYSpread = two.text("lblYSpread", "Y movement amplification:", "txtYSpread", &f.lblYSpread);
-    f.cmbOpt1 = two.list("lblOpt1", "Movement type:", "cmbOpt1");
+    f.cmbOpt1 = two.wideList("lblOpt1", "Movement type:", "cmbOpt1");
     f.txtWind = two.text("lblWind", "Wind:", "txtWind");
     f.txtSwirl = two.text("lblSwirl", "Swirl:", "txtSwirl");
     two.heading("lblImagesHeading", "Particle Images and Masks");
