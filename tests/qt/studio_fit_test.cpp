@@ -87,6 +87,10 @@ TEST(WindowFit, AToolWindowOpensWholeBesideOrOverTheStudio) {
             if (c.besideRight && studio.right() + 12 + c.tool.width() <= s.available.right()) {
                 EXPECT_GT(placed.left(), studio.right()) << "there is room beside the studio";
             }
+            // Where it must lie over the studio it leaves as much of it in view as the screen allows.
+            const int hidden = (placed & studio).width();
+            const int leastHidden = std::max(0, c.tool.width() - (s.available.width() - studio.width()));
+            EXPECT_LE(hidden, std::max(leastHidden, 0) + 12) << "hides " << hidden << " of the studio's width";
         }
     }
 }

@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -80,6 +82,21 @@ TEST_F(StudioMenusTest, RecentListsWhatWasOpenedByPathButNotWhatRunsAgain) {
     ASSERT_TRUE(studio->openSceneScript(kDemo + "/sparks.scene"));
     ASSERT_EQ(studio->recentFiles().files().size(), 1);
     EXPECT_TRUE(studio->recentFiles().files().front().endsWith("sparks.scene"));
+}
+
+TEST_F(StudioMenusTest, APresetOpenedFromTheGalleryStaysOutOfRecent) {
+    start(kDemo + "/snow.scene");
+    QTimer::singleShot(100, [] {
+        auto* gallery = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (gallery == nullptr) return;
+        if (auto* list = gallery->findChild<QListWidget*>(); list != nullptr && list->count() > 0) list->setCurrentRow(0);
+        gallery->accept();
+    });
+    action("newFromPreset")->trigger();
+    QTest::qWait(50);
+    EXPECT_TRUE(studio->scriptPath().find("presets") != std::string::npos) << studio->scriptPath();
+    EXPECT_TRUE(studio->recentFiles().files().isEmpty())
+        << studio->recentFiles().files().join(", ").toStdString();
 }
 
 TEST_F(StudioMenusTest, TheUnsavedEditsQuestionBlocksTheSceneAndOpensOnce) {
