@@ -5,6 +5,7 @@
 #include "studio/elided_label.h"
 #include "studio/host_view.h"
 #include "studio/scene_scroll.h"
+#include "studio/sprite_maker_dialog.h"
 #include "studio/studio_window.h"
 #include "studio/timeline/scene_timeline.h"
 #include "studio/window_fit.h"
@@ -183,6 +184,16 @@ TEST_F(StudioFits, TheDesignerAndTheFileSelectorOpenWholeOnTheScreen) {
     ASSERT_TRUE(selector->isVisible());
     QTest::qWait(20);
     expectWholeOnScreen(*selector, "the File Selector");
+}
+
+TEST_F(StudioFits, TheSpriteMakerOpensWholeOverTheStudio) {
+    start(kDemo + "/snow.scene");
+    SpriteMakerDialog dialog([](const std::string&, const SpriteRecipe&, std::optional<int>) { return QString(); },
+                             QString(), studio.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
+    expectWholeOnScreen(dialog, "the sprite maker");
+    dialog.close();
 }
 
 // --- texts that do not fit ---
