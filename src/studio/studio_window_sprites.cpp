@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace sparkwell {

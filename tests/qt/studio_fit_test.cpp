@@ -152,6 +152,16 @@ TEST_F(StudioFits, OpensWholeWithTheWholePictureAndTheTimelineInView) {
     EXPECT_TRUE(studio->rect().contains(timeline));
 }
 
+TEST_F(StudioFits, APictureLargerThanTheScreenOpensWholeAndShrunk) {
+    start(kDemo + "/snow.scene", QSize(1600, 1200));
+    expectWholeOnScreen(*studio, "the studio");
+    SceneScroll& scroll = studio->sceneScroll();
+    EXPECT_LT(scroll.zoom(), 1.0);
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(studio->timeline().isVisible());
+}
+
 TEST_F(StudioFits, AMaximisedStudioFitsThePictureToTheWindowCentred) {
     start(kDemo + "/snow.scene");
     studio->resize(screenArea().size() - QSize(20, 40));
