@@ -61,7 +61,9 @@ SpriteMakerDialog::SpriteMakerDialog(Writer writer, QString startFolder, QWidget
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(path_, 1);
     pathRow->addWidget(choose);
-    form->addRow("&Picture:", pathRow);
+    auto* pictureLabel = new QLabel("&Picture:");
+    pictureLabel->setBuddy(path_);
+    form->addRow(pictureLabel, pathRow);
     size_ = new QSpinBox;
     size_->setObjectName("spriteSize");
     size_->setRange(SpriteRecipe::kSmallest, SpriteRecipe::kLargest);
@@ -73,7 +75,7 @@ SpriteMakerDialog::SpriteMakerDialog(Writer writer, QString startFolder, QWidget
     form->addRow("&Tint:", tintButton_);
 
     auto* maskBox = new QGroupBox("Mask from");
-    auto* fromAlpha = new QRadioButton("the picture's &transparency");
+    auto* fromAlpha = new QRadioButton("the picture's tr&ansparency");
     fromAlpha->setChecked(true);
     fromColour_ = new QRadioButton("a &background colour:");
     fromColour_->setObjectName("maskFromColour");
@@ -111,6 +113,9 @@ SpriteMakerDialog::SpriteMakerDialog(Writer writer, QString startFolder, QWidget
     said_->setObjectName("spriteMakerSays");
     said_->setWordWrap(true);
     said_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for a written pair's two paths from the start: the dialog does not grow under them.
+    said_->setMinimumHeight(3 * said_->fontMetrics().lineSpacing());
+    said_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     slot_ = new QSpinBox;
     slot_->setObjectName("spriteSlot");
