@@ -162,6 +162,7 @@ std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const PreparedRu
 int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal,
                const RunMonitor* monitor) {
     const PreparedRun p = prepareRun(o);
+    if (!p.backgroundNote.empty()) err << "sparkwell: " << p.backgroundNote << "\n";
     if (!o.atMs.empty()) return momentsCommand(o, p, out, err);
     std::shared_ptr<const LoopTail> tail;
     std::vector<std::unique_ptr<FrameSink>> outputs;

@@ -84,6 +84,15 @@ Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std
     }
 }
 
+Image runBackground(const SceneInputOptions& o, const LoadedScript& scene, std::string* note) {
+    if (o.size || o.background || !scene.background) return backgroundOption(o.size, o.background);
+    try {
+        return loadSceneBackground(*scene.background, scene.path, note);
+    } catch (const SceneFileError& e) {
+        throw UsageError{e.what()};
+    }
+}
+
 std::string assetsOption(const std::optional<std::string>& assets, std::string scriptFolder) {
     if (!assets) return scriptFolder;
     std::error_code ec;

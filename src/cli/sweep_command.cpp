@@ -356,7 +356,16 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
-    const Image background = backgroundOption(o.size, o.background);
+    std::string backgroundNote;
+    const Image background = runBackground(o, scene, &backgroundNote);
+    // A cell's script lies in another folder than the scene, so the run that repeats it names
+    // the scene's remembered picture outright.
+    SweepOptions again = o;
+    if (!o.size && !o.background && scene.background) {
+        if (scene.background->picturePath.empty()) again.size = std::pair{scene.background->width, scene.background->height};
+        else again.background = sceneBackgroundPath(*scene.background, scene.path);
+    }
+    if (!backgroundNote.empty()) err << "sparkwell: " << backgroundNote << "\n";
     const std::string assets = assetsOption(o.assets, scene.assetsFolder);
     checkWritableTarget(o.outPath, "--out");
     std::error_code ec;
@@ -420,7 +429,7 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
             std::string text = cellSource(scene.text, o, c);
             if (!c.error && c.scriptEndMs <= o.atMs) {
                 text += "' The same frame again, as " + c.name + "/frame-00001.png:\n' " +
-                        againCommand(o, c, cellPath, assets, (fs::path(cellsFolder) / c.name).string()) + "\n";
+                        againCommand(again, c, cellPath, assets, (fs::path(cellsFolder) / c.name).string()) + "\n";
             }
             writeWholeFile(cellPath, text);
         }
