@@ -107,21 +107,24 @@ void expectShows(const Image& got, const std::vector<Image>& presented, std::siz
 
 // --- the scene ----------------------------------------------------------------------------------
 
-// The built-in snow, sized to a blue picture of odd sides, 300 ms: redraws at 1, 41, ... 281 ms,
+// The built-in snow, sized to a blue picture of odd sides, 300 ms: pre-rendered at 1 ms, redraws at 2, 42, ... 282 ms,
 // the last shown until 300. The frames written beside the output are what every output must show.
 constexpr int kWidth = 45;
 constexpr int kHeight = 31;
-constexpr std::int64_t kFirstAtMs = 1;
+constexpr std::int64_t kFirstAtMs = 2;
 constexpr std::int64_t kTickMs = 40;
 constexpr std::int64_t kEndMs = 300;
 constexpr int kFrames = 8;
 const Pixel kBlue = rgb(40, 90, 200);
 
-// The demo snow scene with the flakes' area, emitter and amount made to fit the small picture.
+// The demo snow scene with the flakes' area, emitter, amount, band of births and lives made to fit the
+// small picture.
 std::string smallSnowScene() {
     std::string text = readBytes(builtInAssetsFolder() + "/demo/snow.scene");
     for (const auto& [from, to] : {std::pair{"\t640, _", "\t45, _"}, std::pair{"\t480, _", "\t31, _"},
-                                   std::pair{"\t320, _", "\t22, _"}, std::pair{"\t400, _", "\t6, _"}}) {
+                                   std::pair{"\t320, _", "\t22, _"}, std::pair{"\t600, _", "\t6, _"},
+                                   std::pair{"\t640, _", "\t45, _"}, std::pair{"\t480, _", "\t20, _"},
+                                   std::pair{"\t220, _", "\t20, _"}}) {
         const auto at = text.find(from);
         if (at == std::string::npos) ADD_FAILURE() << "the demo scene has no " << from;
         else text.replace(at, std::strlen(from), to);
