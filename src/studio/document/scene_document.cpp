@@ -92,11 +92,12 @@ LoadedScript SceneDocument::scriptOfText(const std::string& text) const {
     ParseResult parsed = parseScript(text);
     if (!parsed.ok()) throw SceneFileError(parsed.error->message);
     const fs::path folder = fs::path(scriptPath_).parent_path();
-    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
+    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text, std::nullopt};
 }
 
 std::string SceneDocument::title() const {
-    const std::string picture = backgroundPath_.empty() ? std::string("a plain picture") : fileName(backgroundPath_);
+    const bool plain = backgroundPath_.empty() && backgroundWidth_ > 0;
+    const std::string picture = plain ? std::string("a plain picture") : fileName(backgroundPath_);
     return "Sparkwell Studio \u2014 " + fileName(scriptPath_) + "[*] on " + picture;
 }
 
