@@ -22,11 +22,11 @@ SheetLayout gridOf(std::int64_t count, int frameWidth, int frameHeight, std::int
                        static_cast<int>(rows * frameHeight)};
 }
 
-bool fits(std::int64_t count, int frameWidth, int frameHeight, std::int64_t columns) {
+bool fits(std::int64_t count, int frameWidth, int frameHeight, std::int64_t columns, std::int64_t maxPixels) {
     const std::int64_t rows = (count + columns - 1) / columns;
     const std::int64_t width = columns * frameWidth;
     const std::int64_t height = rows * frameHeight;
-    return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels;
+    return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= maxPixels;
 }
 
 std::string sizeText(std::int64_t width, std::int64_t height) {
@@ -35,11 +35,12 @@ std::string sizeText(std::int64_t width, std::int64_t height) {
 
 }  // namespace
 
-std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, int frameHeight, std::optional<int> columns) {
+std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, int frameHeight, std::optional<int> columns,
+                                          std::int64_t maxPixels) {
     if (count <= 0 || frameWidth <= 0 || frameHeight <= 0) return std::nullopt;
     if (columns) {
         const std::int64_t c = std::min<std::int64_t>(*columns, count);
-        if (c <= 0 || !fits(count, frameWidth, frameHeight, c)) return std::nullopt;
+        if (c <= 0 || !fits(count, frameWidth, frameHeight, c, maxPixels)) return std::nullopt;
         return gridOf(count, frameWidth, frameHeight, c);
     }
     // Square when columns x frameWidth = rows x frameHeight, rows being count / columns; the
@@ -49,7 +50,7 @@ std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, in
     std::optional<SheetLayout> best;
     std::tuple<std::int64_t, std::int64_t, std::int64_t> bestScore;
     const auto weigh = [&](std::int64_t c) {
-        if (c < 1 || c > count || !fits(count, frameWidth, frameHeight, c)) return;
+        if (c < 1 || c > count || !fits(count, frameWidth, frameHeight, c, maxPixels)) return;
         const SheetLayout grid = gridOf(count, frameWidth, frameHeight, c);
         // The smallest longer side, then the least empty space, then the fewest columns.
         const auto score = std::make_tuple(std::max<std::int64_t>(grid.width, grid.height),
@@ -65,55 +66,107 @@ std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, in
     return best;
 }
 
-SpriteSheetFile::SpriteSheetFile(std::string pngPath, std::uint64_t limitBytes, std::optional<int> columns)
-    : pngPath_(std::move(pngPath)), tablePath_(sheetTablePath(pngPath_)), limitBytes_(limitBytes), columns_(columns) {}
+struct SpriteSheetFile::Page {
+    std::string name;  // the file's, as the table names it
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<OutputFile> file;  // written, put in place at the end
+};
+
+SpriteSheetFile::SpriteSheetFile(std::string pngPath, std::uint64_t limitBytes, std::optional<int> columns,
+                                 std::int64_t pagePixels)
+    : pngPath_(std::move(pngPath)),
+      tablePath_(sheetTablePath(pngPath_)),
+      limitBytes_(limitBytes),
+      columns_(columns),
+      pagePixels_(pagePixels) {}
+
+SpriteSheetFile::~SpriteSheetFile() = default;
+
+std::string SpriteSheetFile::pagePath(const std::string& pngPath, int page) {
+    const std::filesystem::path path(pngPath);
+    std::filesystem::path named = path.parent_path() / (path.stem().string() + "-" + std::to_string(page));
+    named += path.extension();
+    return named.string();
+}
 
 void SpriteSheetFile::fail(const std::string& why) const { throw Failure("cannot write " + pngPath_ + ": " + why); }
 
+void SpriteSheetFile::writePage(const SheetLayout& layout, const std::string& path) {
+    const int frameWidth = frameWidth_;
+    const int frameHeight = frameHeight_;
+    Image sheet{layout.width, layout.height,
+                std::vector<Pixel>(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), 0)};
+    const int page = static_cast<int>(pages_.size());
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        const int left = static_cast<int>(i % static_cast<std::size_t>(layout.columns)) * frameWidth;
+        const int top = static_cast<int>(i / static_cast<std::size_t>(layout.columns)) * frameHeight;
+        for (int y = 0; y < frameHeight; ++y) {
+            const auto from = held_[i].pixels.begin() + static_cast<std::ptrdiff_t>(y) * frameWidth;
+            std::copy(from, from + frameWidth,
+                      sheet.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * layout.width + left);
+        }
+        places_.push_back(Place{page, left, top});
+    }
+    held_.clear();
+    Page written{std::filesystem::path(path).filename().string(), layout.width, layout.height,
+                 std::make_unique<OutputFile>(path, limitBytes_)};
+    written.file->write(encodePng(sheet));
+    pages_.push_back(std::move(written));
+}
+
 void SpriteSheetFile::addFrame(const Image& image, std::int64_t atMs) {
-    if (!frames_.empty() && (image.width != frames_.front().width || image.height != frames_.front().height))
-        fail("the frames changed size from " + sizeText(frames_.front().width, frames_.front().height) + " to " +
+    if (shownFromMs_.empty()) {
+        frameWidth_ = image.width;
+        frameHeight_ = image.height;
+    } else if (image.width != frameWidth_ || image.height != frameHeight_) {
+        fail("the frames changed size from " + sizeText(frameWidth_, frameHeight_) + " to " +
              sizeText(image.width, image.height));
-    // A frame replaced within the same millisecond is never seen.
+    }
+    // A frame replaced within the same millisecond is never seen. It is still held: a page is
+    // written only once a later frame comes.
     if (!shownFromMs_.empty() && shownFromMs_.back() == atMs) {
-        frames_.back() = image;
+        held_.back() = image;
         return;
     }
-    const auto count = static_cast<std::int64_t>(frames_.size()) + 1;
-    if (!sheetLayoutFor(count, image.width, image.height, columns_)) {
-        fail(std::to_string(count) + " frames of " + sizeText(image.width, image.height) +
-             (columns_ ? " in " + std::to_string(*columns_) + " columns" : std::string()) +
-             " make a sheet larger than one picture may be (" + std::to_string(kMaxPictureSide) + " pixels a side, " +
-             sizeText(4096, 4096) + " in all); a shorter run or smaller frames fit");
+    const auto count = static_cast<std::int64_t>(held_.size()) + 1;
+    if (pageLayout_) {
+        if (count > std::int64_t{pageLayout_->columns} * pageLayout_->rows)
+            writePage(*pageLayout_, pagePath(pngPath_, static_cast<int>(pages_.size()) + 1));
+    } else if (!sheetLayoutFor(count, image.width, image.height, columns_, pagePixels_)) {
+        // More than one picture holds: the frames so far make the first page, and every page
+        // after it is laid out as that one.
+        if (held_.empty())
+            fail("one frame of " + sizeText(image.width, image.height) + " is larger than a sheet may be (" +
+                 std::to_string(kMaxPictureSide) + " pixels a side, " + std::to_string(pagePixels_) + " in all)");
+        pageLayout_ = sheetLayoutFor(count - 1, image.width, image.height, columns_, pagePixels_);
+        writePage(*pageLayout_, pagePath(pngPath_, 1));
     }
-    frames_.push_back(image);
+    held_.push_back(image);
     shownFromMs_.push_back(atMs);
 }
 
 void SpriteSheetFile::finish(std::int64_t endMs) {
-    if (frames_.empty()) throw Failure("--sheet " + pngPath_ + ": no frame was presented, nothing to write");
-    const int frameWidth = frames_.front().width;
-    const int frameHeight = frames_.front().height;
-    const auto count = static_cast<std::int64_t>(frames_.size());
-    const std::optional<SheetLayout> layout = sheetLayoutFor(count, frameWidth, frameHeight, columns_);
+    if (shownFromMs_.empty()) throw Failure("--sheet " + pngPath_ + ": no frame was presented, nothing to write");
+    const int frameWidth = frameWidth_;
+    const int frameHeight = frameHeight_;
+    const bool paged = pageLayout_.has_value();
+    const auto rest = static_cast<std::int64_t>(held_.size());
+    // The last page as wide as a full one, unless it holds fewer frames than that, and only as
+    // tall as its frames need.
+    const std::optional<SheetLayout> layout =
+        paged ? sheetLayoutFor(rest, frameWidth, frameHeight, pageLayout_->columns, pagePixels_)
+              : sheetLayoutFor(rest, frameWidth, frameHeight, columns_, pagePixels_);
     if (!layout) fail("the frames do not fit in one sheet");
+    writePage(*layout, paged ? pagePath(pngPath_, static_cast<int>(pages_.size()) + 1) : pngPath_);
 
-    Image sheet{layout->width, layout->height,
-                std::vector<Pixel>(static_cast<std::size_t>(layout->width) * static_cast<std::size_t>(layout->height), 0)};
     JsonWriter table;
     table.beginObject();
     table.key("frames");
     table.beginArray();
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        const int left = static_cast<int>(i % static_cast<std::size_t>(layout->columns)) * frameWidth;
-        const int top = static_cast<int>(i / static_cast<std::size_t>(layout->columns)) * frameHeight;
-        for (int y = 0; y < frameHeight; ++y) {
-            const auto from = frames_[i].pixels.begin() + static_cast<std::ptrdiff_t>(y) * frameWidth;
-            std::copy(from, from + frameWidth,
-                      sheet.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * layout->width + left);
-        }
-        frames_[i] = Image{};  // its pixels are in the sheet now
-        const std::int64_t until = i + 1 < frames_.size() ? shownFromMs_[i + 1] : std::max(endMs, shownFromMs_[i] + 1);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const Place& place = places_[i];
+        const std::int64_t until = i + 1 < shownFromMs_.size() ? shownFromMs_[i + 1] : std::max(endMs, shownFromMs_[i] + 1);
         char name[32];
         std::snprintf(name, sizeof name, "frame-%05zu.png", i + 1);
         table.beginObject();
@@ -132,7 +185,7 @@ void SpriteSheetFile::finish(std::int64_t endMs) {
             table.integer(h);
             table.endObject();
         };
-        rectangle("frame", left, top, frameWidth, frameHeight);
+        rectangle("frame", place.x, place.y, frameWidth, frameHeight);
         table.key("rotated");
         table.boolean(false);
         table.key("trimmed");
@@ -147,43 +200,64 @@ void SpriteSheetFile::finish(std::int64_t endMs) {
         table.endObject();
         table.key("duration");
         table.integer(until - shownFromMs_[i]);
+        if (paged) {
+            table.key("page");
+            table.string(pages_[static_cast<std::size_t>(place.page)].name);
+        }
         table.endObject();
     }
     table.endArray();
+    const auto size = [&table](int w, int h) {
+        table.key("size");
+        table.beginObject();
+        table.key("w");
+        table.integer(w);
+        table.key("h");
+        table.integer(h);
+        table.endObject();
+    };
     table.key("meta");
     table.beginObject();
     table.key("app");
     table.string("sparkwell");
     table.key("image");
-    table.string(std::filesystem::path(pngPath_).filename().string());
+    table.string(pages_.front().name);
     table.key("format");
     table.string("RGB888");
-    table.key("size");
-    table.beginObject();
-    table.key("w");
-    table.integer(layout->width);
-    table.key("h");
-    table.integer(layout->height);
-    table.endObject();
+    size(pages_.front().width, pages_.front().height);
     table.key("scale");
     table.string("1");
+    if (paged) {
+        table.key("pages");
+        table.beginArray();
+        for (const Page& page : pages_) {
+            table.beginObject();
+            table.key("image");
+            table.string(page.name);
+            size(page.width, page.height);
+            table.endObject();
+        }
+        table.endArray();
+    }
     table.endObject();
     table.endObject();
-    frames_.clear();
 
-    // Both files or neither: the table is committed last, and if it fails the sheet goes too.
-    OutputFile png(pngPath_, limitBytes_);
-    png.write(encodePng(sheet));
+    // All the files or none: the table is committed last, and if a commit fails the pages put
+    // in place go again.
     OutputFile json(tablePath_, limitBytes_);
     json.write(table.text());
-    png.commit();
+    std::size_t committed = 0;
     try {
+        for (; committed < pages_.size(); ++committed) pages_[committed].file->commit();
         json.commit();
     } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(pngPath_, ec);
+        for (std::size_t i = 0; i < committed; ++i) {
+            std::error_code ec;
+            std::filesystem::remove(pages_[i].file->path(), ec);
+        }
         throw;
     }
+    pages_.clear();
 }
 
 }  // namespace sparkwell

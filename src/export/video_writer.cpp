@@ -318,7 +318,11 @@ void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
     stream = avformat_new_stream(format, nullptr);
     if (stream == nullptr) fail("no memory for the video stream");
     stream->time_base = c->time_base;
-    stream->avg_frame_rate = c->framerate;
+    // A Matroska track with a frame rate gets a default duration, which a player takes for every
+    // frame that states none, and the muxer states none for video: uneven frames would all be
+    // shown for the first one's time. Without it each frame lasts until the next one's
+    // timestamp, and the last until the duration the segment ends with.
+    if (std::strcmp(format->oformat->name, "webm") != 0) stream->avg_frame_rate = c->framerate;
     check(avcodec_parameters_from_context(stream->codecpar, c), "the stream's parameters");
     check(avformat_write_header(format, nullptr), "the header");
 }
