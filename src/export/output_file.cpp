@@ -46,7 +46,10 @@ void unregisterForCleanup(int slot) {
     gCleanupClaimed[static_cast<std::size_t>(slot)] = false;
 }
 
+std::atomic<void (*)()> gInterruptNotice{nullptr};
+
 extern "C" void removeUnfinishedAndDie(int signal) {
+    if (void (*notice)() = gInterruptNotice.load()) notice();
     for (std::size_t i = 0; i < kCleanupSlots; ++i)
         if (gCleanupInUse[i].load()) ::unlink(gCleanupPaths[i].data());
     std::signal(signal, SIG_DFL);
@@ -168,6 +171,8 @@ void writeWholeFile(const std::string& path, std::string_view bytes, std::uint64
     file.write(bytes);
     file.commit();
 }
+
+void setInterruptNotice(void (*notice)()) { gInterruptNotice = notice; }
 
 void removeUnfinishedOutputsOnInterrupt() {
     std::signal(SIGINT, removeUnfinishedAndDie);

@@ -53,4 +53,8 @@ void writeWholeFile(const std::string& path, std::string_view bytes,
 // the process by the signal as it would have ended without this (exit codes 130, 143 and 129).
 void removeUnfinishedOutputsOnInterrupt();
 
+// What those signals do first, before the process ends: a terminal line to clear, say. Only
+// what a signal handler may do (write to a descriptor; no lock, no allocation, no stream).
+void setInterruptNotice(void (*notice)());
+
 }  // namespace sparkwell
