@@ -102,7 +102,11 @@ TEST_P(SeekingAScene, ReachesEveryMomentAsAStraightRunDoes) {
 INSTANTIATE_TEST_SUITE_P(Scenes, SeekingAScene,
                          testing::Values(SceneCase{"demo", "snow.scene", 1}, SceneCase{"demo", "sparks.scene", 7},
                                          SceneCase{"demo", "ring.scene", 3}, SceneCase{"presets", "fire.scene", 1},
-                                         SceneCase{"presets", "smoke.scene", 42}));
+                                         SceneCase{"presets", "smoke.scene", 42}),
+                         [](const testing::TestParamInfo<SceneCase>& param) {
+                             std::string name = param.param.file;
+                             return name.substr(0, name.find('.')) + "_seed" + std::to_string(param.param.seed);
+                         });
 
 // A script with Waits and writes between them: a moment inside a Wait, at its end and after
 // the writes.

@@ -6,6 +6,8 @@
 #include "export/frame_sinks.h"
 #include "export/frame_timing.h"
 #include "export/output_file.h"
+#include "cli/moments_command.h"
+#include "cli/prepared_run.h"
 #include "cli/progress_bar.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
@@ -24,111 +26,6 @@ namespace sparkwell {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Line breaks written as \n, so that every message box is one line.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\r' || text[i] == '\n') {
-            out += "\\n";
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// Two outputs of one run may not name the same place: one would destroy the other, or the
-// frames folder would stand where the file must go. Checked before anything is created.
-fs::path placeOf(const std::string& path) {
-    std::error_code ec;
-    fs::path where = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    return ec ? fs::path(path) : where;
-}
-
-// The outputs of a run as their option and path, --frames first.
-std::vector<std::pair<std::string, std::string>> outputsOf(const RunOptions& o) {
-    std::vector<std::pair<std::string, std::string>> outputs;
-    const auto add = [&outputs](const char* option, const std::optional<std::string>& path) {
-        if (path && *path != "-") outputs.emplace_back(option, *path);
-    };
-    add("--frames", o.framesFolder);
-    add("--gif", o.gifPath);
-    for (const std::string& path : o.outPaths) add("--out", path);
-    add("--sheet", o.sheetPath);
-    if (o.sheetPath) add("--sheet", sheetTablePath(*o.sheetPath));
-    add("--state", o.statePath);
-    return outputs;
-}
-
-void checkDistinctOutputs(const RunOptions& o) {
-    const auto outputs = outputsOf(o);
-    std::vector<fs::path> places;
-    for (const auto& output : outputs) places.push_back(placeOf(output.second));
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (places[i] == places[j])
-                throw UsageError{outputs[i].first + " " + outputs[i].second + " and " + outputs[j].first + " " +
-                                 outputs[j].second + " name the same place"};
-}
-
-// The frames folder holds this run's frames alone: another output named like a frame would be
-// replaced by one, and frames of an earlier, longer run would stand beside the new ones as if
-// they were theirs. Those are refused unless --overwrite asks for them to go.
-void prepareFramesFolder(const RunOptions& o) {
-    const std::string& folder = *o.framesFolder;
-    const fs::path place = placeOf(folder);
-    for (const auto& [option, path] : outputsOf(o)) {
-        if (option == "--frames") continue;
-        if (namesFrameFile(fs::path(path).filename().string()) && placeOf(path).parent_path() == place)
-            throw UsageError{option + " " + path + ": the --frames folder " + folder + " writes its frames under that name"};
-    }
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) throw UsageError{"--frames " + folder + ": cannot create the folder"};
-    std::vector<fs::path> earlier;
-    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
-        if (namesFrameFile(entry->path().filename().string())) earlier.push_back(entry->path());
-    if (ec) throw UsageError{"--frames " + folder + ": cannot read the folder: " + ec.message()};
-    if (earlier.empty()) return;
-    if (!o.overwriteFrames) {
-        std::sort(earlier.begin(), earlier.end());
-        throw UsageError{"--frames " + folder + ": the folder holds " + std::to_string(earlier.size()) +
-                         " frames of an earlier run (" + earlier.front().filename().string() +
-                         (earlier.size() > 1 ? " to " + earlier.back().filename().string() : std::string()) +
-                         "); --overwrite replaces them"};
-    }
-    for (const fs::path& frame : earlier)
-        if (fs::remove(frame, ec), ec)
-            throw UsageError{"--frames " + folder + ": cannot remove " + frame.filename().string() + ": " + ec.message()};
-}
-
-struct Prepared {
-    std::string scriptName;
-    Script script;
-    Image background;
-    std::string assets;
-};
-
-Prepared prepare(const RunOptions& o) {
-    Prepared p;
-    try {
-        LoadedScript loaded = loadSceneScript(o.script);
-        p.scriptName = loaded.path;
-        p.script = std::move(loaded.script);
-        p.assets = loaded.assetsFolder;
-    } catch (const SceneFileError& e) {
-        throw UsageError{e.what()};
-    }
-    p.background = backgroundOption(o.size, o.background);
-    p.assets = assetsOption(o.assets, p.assets);
-    for (const auto& [option, path] : outputsOf(o))
-        if (option != "--frames") checkWritableTarget(path, option.c_str());
-    checkDistinctOutputs(o);
-    if (o.framesFolder) prepareFramesFolder(o);
-    return p;
-}
 
 // An output failed: the run stops where it is, at a Wait of the script or in the duration.
 struct OutputStopped {};
@@ -196,18 +93,18 @@ struct Pass {
     std::optional<std::string> outputFailure;
     Image frame;  // the host surface as the sinks see it
 
-    Pass(const Prepared& p, std::uint64_t seed) : session(p.background, seed) {}
+    Pass(const PreparedRun& p, std::uint64_t seed) : session(p.background, seed) {}
 };
 
 enum class PassEnd { Complete, ScriptFailed, Stopped };
 
-PassEnd play(Pass& pass, const RunOptions& o, const Prepared& p, std::ostream* err, ProgressBar& progress,
+PassEnd play(Pass& pass, const RunOptions& o, const PreparedRun& p, std::ostream* err, ProgressBar& progress,
              const RunMonitor* monitor, PassShare share) {
     SceneSession& session = pass.session;
     if (err) {
         session.platform.onMessage([err, &progress](const RecordedMessage& m) {
             progress.clear();
-            *err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+            *err << "[" << m.style << "] " << m.title << ": " << messageText(m.text) << "\n";
         });
     }
     session.host.onRedraw([&pass, &progress, &session](const Rect&) {
@@ -249,7 +146,7 @@ PassEnd play(Pass& pass, const RunOptions& o, const Prepared& p, std::ostream* e
 
 // --loop's first pass: the scene runs silently, its frames past the end kept for the seam.
 // Nothing is gathered when the script fails, which the second pass then tells.
-std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const Prepared& p, std::ostream& err,
+std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const PreparedRun& p, std::ostream& err,
                                            bool errIsTerminal, const RunMonitor* monitor) {
     auto tail = std::make_shared<LoopTail>(*o.loopMs);
     ProgressBar progress(err, errIsTerminal && !o.quiet);
@@ -266,7 +163,8 @@ std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const Prepared& 
 
 int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal,
                const RunMonitor* monitor) {
-    const Prepared p = prepare(o);
+    const PreparedRun p = prepareRun(o);
+    if (!o.atMs.empty()) return momentsCommand(o, p, out, err);
     std::shared_ptr<const LoopTail> tail;
     std::vector<std::unique_ptr<FrameSink>> outputs;
     try {
@@ -325,10 +223,10 @@ int routineCommand(const RunOptions& o, std::ostream& out, std::ostream& err) {
         out << openingRoutine(platform);
         return 0;
     }
-    Prepared p = prepare(o);
+    PreparedRun p = prepareRun(o);
     SceneSession session(std::move(p.background), o.seed);
     session.platform.onMessage([&err](const RecordedMessage& m) {
-        err << "[" << m.style << "] " << m.title << ": " << oneLine(m.text) << "\n";
+        err << "[" << m.style << "] " << m.title << ": " << messageText(m.text) << "\n";
     });
     ScriptRunner runner(session.control, session.host, session.platform, p.assets);
     if (auto error = runner.run(p.script)) {

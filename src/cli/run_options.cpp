@@ -27,6 +27,9 @@ const char* const kCommandLineHelp =
     "\n"
     "options:\n"
     "  --duration MS      virtual milliseconds to let pass after the script (default 3000; routine: 0)\n"
+    "  --at MS[,MS...]    render single moments of the scene's virtual time, in any order: --out FILE.png\n"
+    "                     writes one picture each (FILE-1.png, FILE-2.png, ... for several), --sheet\n"
+    "                     FILE.png one labelled strip of them\n"
     "  --background FILE  the host's background picture (default: the built-in 640 x 480 one)\n"
     "  --size WxH         a plain black background of that size instead\n"
     "  --assets DIR       the folder GetPath(n) gives (default: the script's folder)\n"
@@ -55,6 +58,7 @@ const char* const kCommandLineHelp =
     "  sparkwell run my.scene --background scene.png --state - --log\n"
     "  sparkwell run assets/demo/sparks.scene --out out/sparks.mp4 --out out/sparks.webp\n"
     "  sparkwell run --size 96x96 --duration 400 --sheet out/snow-sheet.png\n"
+    "  sparkwell run assets/demo/sparks.scene --at 500,2000,9000 --sheet out/sparks-moments.png\n"
     "  sparkwell routine assets/demo/ring.scene > ring-routine.txt\n"
     "\n"
     "Message boxes are printed to standard error as [STYLE] TITLE: TEXT and answered OK.\n";
@@ -112,6 +116,52 @@ std::pair<int, int> parseSizeOption(const std::string& text) {
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
+std::vector<std::int64_t> parseMoments(const std::string& text) {
+    std::vector<std::int64_t> moments;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        long long ms = 0;
+        if (!parseWhole(item, 0, kMaxVirtualTimeMs, ms))
+            throw UsageError{"--at needs whole numbers of milliseconds from 0 to " + std::to_string(kMaxVirtualTimeMs) +
+                             " with commas between, not '" + excerpt(item) + "'"};
+        if (moments.size() == kMaxMoments)
+            throw UsageError{"--at names more than " + std::to_string(kMaxMoments) + " moments"};
+        moments.push_back(ms);
+        if (comma == std::string::npos) return moments;
+        from = comma + 1;
+    }
+}
+
+namespace {
+
+// --at renders single moments, which a recording's options have no meaning for; and a PNG of
+// --out is one of those moments.
+void checkMomentOptions(const RunOptions& o) {
+    const bool pngOut = std::any_of(o.outPaths.begin(), o.outPaths.end(), [](const std::string& p) { return namesPngFile(p); });
+    if (o.atMs.empty()) {
+        if (pngOut) throw UsageError{"--out FILE.png writes the moments of --at; a recording is a .gif, .webp, .mp4 or .webm"};
+        return;
+    }
+    if (o.command == "routine") throw UsageError{"--at applies to sparkwell run"};
+    const std::pair<bool, const char*> excluded[] = {
+        {o.durationMs.has_value(), "--duration"}, {o.framesFolder.has_value(), "--frames"},
+        {o.gifPath.has_value(), "--gif"},         {o.fromMs.has_value(), "--from"},
+        {o.loopMs.has_value(), "--loop"},         {o.webpQuality.has_value(), "--quality"},
+        {std::any_of(o.outPaths.begin(), o.outPaths.end(), [](const std::string& p) { return !namesPngFile(p); }),
+         "--out with a recording's format"}};
+    for (const auto& [given, option] : excluded)
+        if (given)
+            throw UsageError{std::string("--at renders single moments; ") + option +
+                             " is for recordings (--out FILE.png and --sheet FILE.png take the moments)"};
+    if (o.outPaths.size() > 1) throw UsageError{"--at writes its moments under one --out FILE.png name"};
+    if (!pngOut && !o.sheetPath && !o.statePath)
+        throw UsageError{"--at needs --out FILE.png or --sheet FILE.png to write its moments to"};
+}
+
+}  // namespace
+
 RunOptions parseRunOptions(const std::vector<std::string>& args) {
     RunOptions o;
     if (args.empty()) throw UsageError{"no command given (try sparkwell --help)"};
@@ -136,6 +186,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
                 throw UsageError{"--duration needs a whole number of milliseconds from 0 to " +
                                  std::to_string(kMaxVirtualTimeMs) + ", not '" + args[i] + "'"};
             o.durationMs = n;
+        } else if (a == "--at") {
+            o.atMs = parseMoments(value("moments such as 500,2000"));
         } else if (readSceneInputOption(a, value, o)) {
         } else if (a == "--seed") {
             if (!parseWhole(value("a number"), 0, (1LL << 62), n))
@@ -149,8 +201,9 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
             o.gifPath = value("a file");
         } else if (a == "--out") {
             const std::string& path = value("a file such as run.webp");
-            if (!outFormatOf(path))
-                throw UsageError{"--out " + path + ": unknown format (the formats are .gif, .webp, .mp4 and .webm)"};
+            if (!outFormatOf(path) && !namesPngFile(path))
+                throw UsageError{"--out " + path +
+                                 ": unknown format (the formats are .gif, .webp, .mp4 and .webm); .png takes the moments of --at"};
             o.outPaths.push_back(path);
         } else if (a == "--quality") {
             if (!parseWhole(value("a number from 0 to 100"), 0, 100, n))
@@ -193,6 +246,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& args) {
         }
     }
     checkSceneInputOptions(o);
+    checkMomentOptions(o);
     if (o.sheetColumns && !o.sheetPath) throw UsageError{"--columns needs --sheet"};
     if (o.overwriteFrames && !o.framesFolder) throw UsageError{"--overwrite needs --frames"};
     if (o.webpQuality && std::none_of(o.outPaths.begin(), o.outPaths.end(),

@@ -24,12 +24,17 @@ struct RunOptions : SceneInputOptions, OutputOptions {
     std::string script;  // empty: the built-in demo scene
     bool opening = false;
     std::optional<std::int64_t> durationMs;
+    // --at: single moments of the scene's virtual time, in the order asked for.
+    std::vector<std::int64_t> atMs;
     std::uint64_t seed = 1;
     bool quiet = false;  // no progress bar
     bool printLog = false;
     bool help = false;
 };
 
+
+// The most moments one --at names: each is a picture held until the run ends.
+inline constexpr std::size_t kMaxMoments = 1000;
 
 // Bad input: one line saying what and where; the command writes nothing.
 struct UsageError {
@@ -41,6 +46,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments);
 
 // A whole number in [low, high] written in plain decimal digits, nothing else around it.
 bool parseWhole(const std::string& text, long long low, long long high, long long& out);
+// --at MS[,MS...]: at most kMaxMoments moments, each from 0 to a day; UsageError otherwise.
+std::vector<std::int64_t> parseMoments(const std::string& text);
 // --size WxH, each side from 1 to 8192; UsageError otherwise.
 std::pair<int, int> parseSizeOption(const std::string& text);
 // Takes option when it is one of the scene-input options, its value read through value(what).

@@ -3,9 +3,9 @@
 namespace sparkwell {
 namespace {
 
-std::size_t pictureBytes(const Surface& surface) {
-    return sizeof(Surface) + (surface.pixels().size() + surface.picture().pixels.size()) * sizeof(Pixel);
-}
+// The Picture a surface shows when cleared is shared by its copies and not counted here; it is
+// the background or a sprite, the same in every snapshot.
+std::size_t pictureBytes(const Surface& surface) { return sizeof(Surface) + surface.pixels().size() * sizeof(Pixel); }
 
 // The surface as it is now: the earlier copy when nothing changed, else a new copy.
 std::shared_ptr<const Surface> keep(const Surface& now, const std::shared_ptr<const Surface>* before) {

@@ -8,8 +8,11 @@
 namespace sparkwell {
 namespace {
 
-// Within this much of a moment the author looks at, snapshots count as close to it.
-constexpr double kFocusScaleMs = 2000.0;
+// Snapshots thin out with distance from the moments the author looks at, up to this far, where
+// they stand at most kFarThinning times as far apart as near them: far enough apart to spare
+// memory, near enough that a seek anywhere stays quick.
+constexpr double kFocusReachMs = 10000.0;
+constexpr double kFarThinning = 3.0;
 
 }  // namespace
 
@@ -81,7 +84,8 @@ void SnapshotStore::evict(const std::vector<std::int64_t>& focusMs) {
             for (const std::int64_t focus : focusMs)
                 distance = std::min(distance, std::abs(static_cast<double>(it->first - focus)));
             if (focusMs.empty()) distance = 0;
-            const double worth = static_cast<double>(after - before) / (1.0 + distance / kFocusScaleMs);
+            const double worth = static_cast<double>(after - before) /
+                                 (1.0 + (kFarThinning - 1.0) * std::min(1.0, distance / kFocusReachMs));
             if (worth < lowest) {
                 lowest = worth;
                 victim = it;

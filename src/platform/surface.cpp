@@ -43,15 +43,16 @@ void Surface::resize(int width, int height) {
 
 void Surface::clear() {
     // Only as much of the Picture as it really holds: a hand-made Image may be short of pixels.
-    const int picW = picture_.width;
+    const Image& picture = this->picture();
+    const int picW = picture.width;
     const long long picRows =
-        picW > 0 ? std::min<long long>(picture_.height, static_cast<long long>(picture_.pixels.size()) / picW) : 0;
+        picW > 0 ? std::min<long long>(picture.height, static_cast<long long>(picture.pixels.size()) / picW) : 0;
     const int copyW = std::max(0, std::min(picW, width_));
     const int copyH = static_cast<int>(std::max(0LL, std::min<long long>(picRows, height_)));
     // Each pixel is written once: the picture where it reaches, the back colour elsewhere.
     // This runs at the start of every render cycle, over the whole engine rectangle.
     for (int y = 0; y < copyH; ++y) {
-        const Pixel* from = picture_.pixels.data() + static_cast<std::size_t>(y) * picW;
+        const Pixel* from = picture.pixels.data() + static_cast<std::size_t>(y) * picW;
         Pixel* to = row(y);
         std::copy(from, from + copyW, to);
         std::fill(to + copyW, to + width_, backColor_);
@@ -59,14 +60,25 @@ void Surface::clear() {
     std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(copyH) * width_, pixels_.end(), backColor_);
 }
 
-void Surface::setPicture(Image picture) { picture_ = std::move(picture); }
+void Surface::setPicture(Image picture) { picture_ = std::make_shared<const Image>(std::move(picture)); }
+
+const Image& Surface::noPicture() {
+    static const Image none;
+    return none;
+}
+
+bool Surface::operator==(const Surface& other) const {
+    return width_ == other.width_ && height_ == other.height_ && backColor_ == other.backColor_ &&
+           currentX_ == other.currentX_ && currentY_ == other.currentY_ &&
+           (picture_ == other.picture_ || picture() == other.picture()) && pixels_ == other.pixels_;
+}
 
 void Surface::loadPicture(Image picture) {
     checkSurfaceSize(picture.width, picture.height);
     width_ = picture.width;
     height_ = picture.height;
     pixels_.assign(static_cast<std::size_t>(width_) * height_, backColor_);
-    picture_ = std::move(picture);
+    picture_ = std::make_shared<const Image>(std::move(picture));
     clear();
 }
 

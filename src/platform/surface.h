@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/image.h"
 
+#include <memory>
 #include <span>
 
 namespace sparkwell {
@@ -32,7 +33,7 @@ public:
     // Fill with the back colour and draw the Picture at (0, 0).
     void clear();
 
-    const Image& picture() const { return picture_; }
+    const Image& picture() const { return picture_ ? *picture_ : noPicture(); }
     void setPicture(Image picture);
     // A picture file loaded into the surface: it takes the picture's size and shows it.
     void loadPicture(Image picture);
@@ -54,14 +55,16 @@ public:
     Pixel backColor() const { return backColor_; }
 
     // Same size, pixels, picture, back colour and drawing position.
-    bool operator==(const Surface&) const = default;
+    bool operator==(const Surface& other) const;
 
 private:
     int width_ = 0;
     int height_ = 0;
     Pixel backColor_ = kDefaultBackColor;
     std::vector<Pixel> pixels_;
-    Image picture_;
+    // Set once and only read: copies of the surface (snapshots of a run) share it.
+    std::shared_ptr<const Image> picture_;
+    static const Image& noPicture();
     int currentX_ = 0;
     int currentY_ = 0;
 };

@@ -250,13 +250,13 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
         ->setObjectName(QStringLiteral("fitEffectToPicture"));
 
     QMenu* engine = menuBar()->addMenu("&Engine");
-    engine->addAction("&Start", this, [this] { command([](ParticleControl& c) { c.StartParticles(); }); });
-    engine->addAction("S&top", this, [this] { command([](ParticleControl& c) { c.StopParticles(); }); });
-    engine->addAction("&Pause", this, [this] { command([](ParticleControl& c) { c.PauseParticles(); }); });
-    engine->addAction("&Resume", this, [this] { command([](ParticleControl& c) { c.ResumeParticles(); }); });
-    engine->addAction("&Clear", this, [this] { command([](ParticleControl& c) { c.ClearParticles(); }); });
-    engine->addAction("&Hide", this, [this] { command([](ParticleControl& c) { c.HideParticles(); }); });
-    engine->addAction("Sho&w", this, [this] { command([](ParticleControl& c) { c.ShowParticles(); }); });
+    engine->addAction("&Start", this, [this] { commandAtMoment("Start engine", "StartParticles"); });
+    engine->addAction("S&top", this, [this] { commandAtMoment("Stop engine", "StopParticles"); });
+    engine->addAction("&Pause", this, [this] { commandAtMoment("Pause engine", "PauseParticles"); });
+    engine->addAction("&Resume", this, [this] { commandAtMoment("Resume engine", "ResumeParticles"); });
+    engine->addAction("&Clear", this, [this] { commandAtMoment("Clear engine", "ClearParticles"); });
+    engine->addAction("&Hide", this, [this] { commandAtMoment("Hide engine", "HideParticles"); });
+    engine->addAction("Sho&w", this, [this] { commandAtMoment("Show engine", "ShowParticles"); });
 
     QMenu* designer = menuBar()->addMenu("&Designer");
     designer->addAction("&Open Designer", this, [this] { openDesigner(); });
@@ -374,7 +374,7 @@ void StudioWindow::askToStopRepeats(const std::string& title, const std::string&
     q.labels = {{QMessageBox::Yes, "Stop engine"}, {QMessageBox::No, "Keep running"}};
     if (platform_.ask(q) != QMessageBox::Yes) return;
     // After the tick that asked has returned, as the Engine menu's Stop would.
-    QTimer::singleShot(0, this, [this] { command([](ParticleControl& c) { c.StopParticles(); }); });
+    QTimer::singleShot(0, this, [this] { commandAtMoment("Stop engine", "StopParticles"); });
 }
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -150,6 +150,9 @@ private:
     void recordStep(EditStep step);
     // The step's settings put into the scene's text at the scene's moment.
     void editAtMoment(EditStep step);
+    // An engine command from the menu, given at the moment the scene stands at: a line of the
+    // scene like any edit, so that going back and forth keeps it and the saved scene has it.
+    void commandAtMoment(const std::string& label, const std::string& method);
     // The scene plays its text as it stands now, from the moment it changed.
     void playDocument();
     QWidget* withTimeline(QWidget* sceneArea);

@@ -41,6 +41,18 @@ void StudioWindow::editAtMoment(EditStep step) {
     refreshMarks();
 }
 
+void StudioWindow::commandAtMoment(const std::string& label, const std::string& method) {
+    if (closed_ || liveScene() == nullptr) return;
+    const std::int64_t at = scene_->player->now();
+    const std::string before = sceneText();
+    document_.insertCall(at, method);
+    EditStep step{label, {}, {}, std::nullopt, EditStep::TextChange{at, before, sceneText()}};
+    scriptStale_ = true;
+    recordStep(std::move(step));
+    refreshMarks();
+    playDocument();
+}
+
 void StudioWindow::playDocument() {
     if (!scriptStale_ || closed_ || liveScene() == nullptr) return;
     if (platform_.busy()) {

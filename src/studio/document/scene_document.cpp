@@ -57,6 +57,11 @@ void SceneDocument::insertEdits(std::int64_t atMs, const std::vector<PropertyEdi
     if (onStarted) onStarted(text());
 }
 
+void SceneDocument::insertCall(std::int64_t atMs, const std::string& method) {
+    lines_ = insertAtMoment(std::move(lines_), atMs, {callLine(method)});
+    if (onStarted) onStarted(text());
+}
+
 void SceneDocument::addEdit(const PropertyEdit& edit) {
     lines_.push_back(scriptLine(edit));
     if (onLineAdded) onLineAdded(lines_.back());

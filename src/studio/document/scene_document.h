@@ -42,6 +42,8 @@ public:
     // Settings the author changed at atMs of the scene's timeline, as lines where a run of the
     // text reaches that moment (see insertAtMoment).
     void insertEdits(std::int64_t atMs, const std::vector<PropertyEdit>& edits);
+    // A command of the engine (StartParticles, PauseParticles, ...) given at atMs, likewise.
+    void insertCall(std::int64_t atMs, const std::string& method);
     // The text as it was at an earlier step (undo, redo).
     void setText(const std::string& text);
     // The text's lines, without their line breaks.

@@ -136,6 +136,8 @@ std::string scriptLine(const PropertyEdit& edit) {
     return kObject + edit.name + " = " + quoted(edit.value);
 }
 
+std::string callLine(const std::string& method) { return kObject + method; }
+
 std::string literalText(const Value& value) {
     // A script reads numbers with the point, whatever separator the studio's locale shows.
     DecimalSeparatorScope point('.');

@@ -40,6 +40,8 @@ void applyPropertyEdit(ParticleControl& control, const PropertyEdit& edit);
 
 // The scene-script line of one edit.
 std::string scriptLine(const PropertyEdit& edit);
+// The scene-script line that calls one of the component's methods without arguments.
+std::string callLine(const std::string& method);
 // A value as a literal of the scene-script language.
 std::string literalText(const Value& value);
 // The statements of script as they ran, one a line: each argument and value as the literal it

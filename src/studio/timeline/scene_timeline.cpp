@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,9 +23,9 @@ constexpr std::int64_t kLongestStepMs = 250;
 // How far a step forward runs on looking for the next frame of a scene that was not run yet.
 constexpr std::int64_t kStepSearchMs = 1000;
 
-QToolButton* button(const QString& text, const QString& tip, const char* name, QWidget* parent) {
+QToolButton* button(QStyle::StandardPixmap icon, const QString& tip, const char* name, QWidget* parent) {
     auto* b = new QToolButton(parent);
-    b->setText(text);
+    b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(tip);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
@@ -37,11 +38,11 @@ SceneTimeline::SceneTimeline(Host host, QWidget* parent) : QWidget(parent), host
     setObjectName(QStringLiteral("sceneTimeline"));
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
-    QToolButton* start = button(QStringLiteral("\u23ee"), QStringLiteral("To the start (Home)"), "timelineStart", this);
-    QToolButton* back = button(QStringLiteral("\u25c2"), QStringLiteral("One cycle back (Left)"), "timelineBack", this);
-    playButton_ = button(QStringLiteral("\u25b6"), QStringLiteral("Play or pause (Space)"), "timelinePlay", this);
-    QToolButton* forward = button(QStringLiteral("\u25b8"), QStringLiteral("One cycle forward (Right)"), "timelineForward", this);
-    QToolButton* end = button(QStringLiteral("\u23ed"), QStringLiteral("To the end of what was run (End)"), "timelineEnd", this);
+    QToolButton* start = button(QStyle::SP_MediaSkipBackward, QStringLiteral("To the start (Home)"), "timelineStart", this);
+    QToolButton* back = button(QStyle::SP_MediaSeekBackward, QStringLiteral("One cycle back (Left)"), "timelineBack", this);
+    playButton_ = button(QStyle::SP_MediaPlay, QStringLiteral("Play or pause (Space)"), "timelinePlay", this);
+    QToolButton* forward = button(QStyle::SP_MediaSeekForward, QStringLiteral("One cycle forward (Right)"), "timelineForward", this);
+    QToolButton* end = button(QStyle::SP_MediaSkipForward, QStringLiteral("To the end of what was run (End)"), "timelineEnd", this);
     connect(start, &QToolButton::clicked, this, [this] { toStart(); });
     connect(back, &QToolButton::clicked, this, [this] { stepBack(); });
     connect(playButton_, &QToolButton::clicked, this, [this] { togglePlay(); });
@@ -64,8 +65,16 @@ SceneTimeline::SceneTimeline(Host host, QWidget* parent) : QWidget(parent), host
     connect(speed_, &QComboBox::activated, this, [this](int index) { setSpeedQuarters(speed_->itemData(index).toInt()); });
     controls->addWidget(speed_);
 
-    QToolButton* in = button(QStringLiteral("In"), QStringLiteral("The loop starts here (I)"), "timelineLoopIn", this);
-    QToolButton* out = button(QStringLiteral("Out"), QStringLiteral("The loop ends here (O)"), "timelineLoopOut", this);
+    auto* in = new QToolButton(this);
+    in->setText(QStringLiteral("In"));
+    in->setToolTip(QStringLiteral("The loop starts here (I)"));
+    in->setObjectName(QStringLiteral("timelineLoopIn"));
+    in->setFocusPolicy(Qt::NoFocus);
+    auto* out = new QToolButton(this);
+    out->setText(QStringLiteral("Out"));
+    out->setToolTip(QStringLiteral("The loop ends here (O)"));
+    out->setObjectName(QStringLiteral("timelineLoopOut"));
+    out->setFocusPolicy(Qt::NoFocus);
     loopBox_ = new QCheckBox(QStringLiteral("Loop"), this);
     loopBox_->setObjectName(QStringLiteral("timelineLoop"));
     loopBox_->setToolTip(QStringLiteral("Playback repeats the loop range (L)"));
@@ -276,7 +285,7 @@ void SceneTimeline::refresh() {
 }
 
 void SceneTimeline::showPlaying() {
-    playButton_->setText(clock_.playing() ? QStringLiteral("\u23f8") : QStringLiteral("\u25b6"));
+    playButton_->setIcon(style()->standardIcon(clock_.playing() ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 }  // namespace sparkwell
