@@ -380,7 +380,9 @@ TEST(ExportFormats, VideosHoldEachFrameFromItsVirtualTime) {
         for (std::size_t f = 0; f < presented.size(); ++f) {
             SCOPED_TRACE("packet " + std::to_string(f));
             const std::int64_t stated = video.packetDurationMs.at(shownFrom(f));
-            if (stated != 0) EXPECT_EQ(stated, shownUntil(f) - shownFrom(f));
+            if (stated != 0) {
+                EXPECT_EQ(stated, shownUntil(f) - shownFrom(f));
+            }
         }
         ASSERT_EQ(video.frames.size(), presented.size());
         for (std::size_t f = 0; f < presented.size(); ++f) {
@@ -674,7 +676,9 @@ TEST(ExportFormats, EveryOutputLastsTheRecordingToTheMillisecond) {
             ASSERT_EQ(video.packetDurationMs.size(), starts.size());
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 const std::int64_t stated = video.packetDurationMs.at(starts[i]);
-                if (stated != 0) EXPECT_EQ(stated, c.durations[i]) << "frame " << i;  // 0: until the next
+                if (stated != 0) {  // 0: until the next timestamp
+                    EXPECT_EQ(stated, c.durations[i]) << "frame " << i;
+                }
             }
         }
     }
