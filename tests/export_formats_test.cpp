@@ -797,8 +797,8 @@ TEST(ExportFormats, ASheetOfMoreFramesThanOnePictureGoesOnPages) {
                 if (k == 5) sheet.addFrame(Image{kW, kH, std::vector<Pixel>(kW * kH, rgb(1, 2, 3))}, 10 * k);
                 sheet.addFrame(Image{kW, kH, std::vector<Pixel>(kW * kH, colourOf(k))}, 10 * k);
             }
-            for (const std::string& name : namesIn(folder.path()))
-                EXPECT_NE(name.find(".partial-"), std::string::npos) << name << " stands before the end";
+            // The pages written so far wait in a file without a name.
+            EXPECT_TRUE(namesIn(folder.path()).empty()) << "a page stands before the end";
             sheet.finish(145);
         }
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"run-1.png", "run-2.png", "run-3.png", "run.json"}));

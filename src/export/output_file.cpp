@@ -172,6 +172,26 @@ void writeWholeFile(const std::string& path, std::string_view bytes, std::uint64
     file.commit();
 }
 
+int openUnnamedScratch(const std::string& path) {
+    fs::path folder;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::error_code ec;
+        folder = fs::temp_directory_path(ec);
+        if (ec) folder = "/tmp";
+    } else {
+        folder = fs::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+    }
+    int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle >= 0) return handle;
+    // A file system without unnamed files: a name that goes as soon as the file is open.
+    std::string name = (folder / ".sparkwell-scratch-XXXXXX").string();
+    handle = ::mkostemp(name.data(), O_CLOEXEC);
+    if (handle >= 0) ::unlink(name.c_str());
+    return handle;
+}
+
 void setInterruptNotice(void (*notice)()) { gInterruptNotice = notice; }
 
 void removeUnfinishedOutputsOnInterrupt() {

@@ -6,9 +6,13 @@
 #include "platform/imageio/image_files.h"
 #include "platform/platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <tuple>
 
@@ -67,10 +71,13 @@ std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, in
 }
 
 struct SpriteSheetFile::Page {
+    std::string path;
     std::string name;  // the file's, as the table names it
     int width = 0;
     int height = 0;
-    std::unique_ptr<OutputFile> file;  // written, put in place at the end
+    std::string png;              // the one page of a sheet that needs no more
+    std::uint64_t offset = 0;     // or where its bytes are in the scratch file
+    std::uint64_t length = 0;
 };
 
 SpriteSheetFile::SpriteSheetFile(std::string pngPath, std::uint64_t limitBytes, std::optional<int> columns,
@@ -81,7 +88,9 @@ SpriteSheetFile::SpriteSheetFile(std::string pngPath, std::uint64_t limitBytes, 
       columns_(columns),
       pagePixels_(pagePixels) {}
 
-SpriteSheetFile::~SpriteSheetFile() = default;
+SpriteSheetFile::~SpriteSheetFile() {
+    if (scratch_ >= 0) ::close(scratch_);
+}
 
 std::string SpriteSheetFile::pagePath(const std::string& pngPath, int page) {
     const std::filesystem::path path(pngPath);
@@ -109,10 +118,65 @@ void SpriteSheetFile::writePage(const SheetLayout& layout, const std::string& pa
         places_.push_back(Place{page, left, top});
     }
     held_.clear();
-    Page written{std::filesystem::path(path).filename().string(), layout.width, layout.height,
-                 std::make_unique<OutputFile>(path, limitBytes_)};
-    written.file->write(encodePng(sheet));
+    Page written{path, std::filesystem::path(path).filename().string(), layout.width, layout.height, encodePng(sheet)};
+    sheet = Image{};
+    if (written.png.size() > limitBytes_)
+        throw Failure("cannot write " + path + ": it would grow past " + std::to_string(limitBytes_ >> 20) +
+                      " MB (--max-output-mb raises the limit)");
+    if (pageLayout_) {
+        // One of several pages: it waits in the scratch file, not in memory.
+        if (scratch_ < 0 && (scratch_ = openUnnamedScratch(pngPath_)) < 0)
+            fail(std::string("no scratch file for the sheet's pages: ") + std::strerror(errno));
+        written.offset = scratchBytes_;
+        written.length = written.png.size();
+        for (std::size_t done = 0; done < written.png.size();) {
+            const ssize_t wrote = ::pwrite(scratch_, written.png.data() + done, written.png.size() - done,
+                                           static_cast<off_t>(scratchBytes_ + done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) fail(wrote < 0 ? std::strerror(errno) : "the scratch file takes no more");
+            done += static_cast<std::size_t>(wrote);
+        }
+        scratchBytes_ += written.length;
+        written.png.clear();
+        written.png.shrink_to_fit();
+    }
     pages_.push_back(std::move(written));
+}
+
+void SpriteSheetFile::commit(const std::string& table) {
+    // The table is put in place last; if anything fails, the pages already in place go again.
+    std::size_t committed = 0;
+    const auto removeCommitted = [&] {
+        for (std::size_t i = 0; i < committed; ++i) {
+            std::error_code ec;
+            std::filesystem::remove(pages_[i].path, ec);
+        }
+    };
+    try {
+        std::string bytes;
+        for (; committed < pages_.size(); ++committed) {
+            const Page& page = pages_[committed];
+            OutputFile file(page.path, limitBytes_);
+            if (scratch_ < 0) {
+                file.write(page.png);
+            } else {
+                bytes.resize(page.length);
+                for (std::size_t done = 0; done < bytes.size();) {
+                    const ssize_t got = ::pread(scratch_, bytes.data() + done, bytes.size() - done,
+                                                static_cast<off_t>(page.offset + done));
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got <= 0) fail(got < 0 ? std::strerror(errno) : "the scratch file ended early");
+                    done += static_cast<std::size_t>(got);
+                }
+                file.write(bytes);
+            }
+            file.commit();
+        }
+        writeWholeFile(tablePath_, table, limitBytes_);
+    } catch (...) {
+        removeCommitted();
+        throw;
+    }
 }
 
 void SpriteSheetFile::addFrame(const Image& image, std::int64_t atMs) {
@@ -242,21 +306,7 @@ void SpriteSheetFile::finish(std::int64_t endMs) {
     table.endObject();
     table.endObject();
 
-    // All the files or none: the table is committed last, and if a commit fails the pages put
-    // in place go again.
-    OutputFile json(tablePath_, limitBytes_);
-    json.write(table.text());
-    std::size_t committed = 0;
-    try {
-        for (; committed < pages_.size(); ++committed) pages_[committed].file->commit();
-        json.commit();
-    } catch (...) {
-        for (std::size_t i = 0; i < committed; ++i) {
-            std::error_code ec;
-            std::filesystem::remove(pages_[i].file->path(), ec);
-        }
-        throw;
-    }
+    commit(table.text());
     pages_.clear();
 }
 

@@ -35,8 +35,8 @@ std::optional<SheetLayout> sheetLayoutFor(std::int64_t count, int frameWidth, in
 // ..., each as large as one picture may be (the last only as large as its frames need), and
 // each frame of the table names its page ("page":"FILE-2.png"); meta lists the pages and their
 // sizes, and meta.image names the first. So a sheet takes any run, and holds at most one page
-// of frames in memory: a page is encoded as soon as the frames after it begin the next. All the
-// files are put in place at the end, or none.
+// of frames in memory: a page is encoded as soon as the frames after it begin the next, and
+// waits in a scratch file without a name. All the files are put in place at the end, or none.
 class SpriteSheetFile final : public FrameSink {
 public:
     SpriteSheetFile(std::string pngPath, std::uint64_t limitBytes = kDefaultOutputLimitBytes,
@@ -58,8 +58,10 @@ private:
     struct Page;
 
     [[noreturn]] void fail(const std::string& why) const;
-    // The frames held, on a picture of layout, encoded into the output named path.
+    // The frames held, on a picture of layout, encoded as the page named path.
     void writePage(const SheetLayout& layout, const std::string& path);
+    // The pages and the table put in place, or none of them.
+    void commit(const std::string& table);
 
     std::string pngPath_;
     std::string tablePath_;
@@ -73,6 +75,10 @@ private:
     std::vector<Place> places_;              // of the frames already on a page
     std::optional<SheetLayout> pageLayout_;  // of a full page, once the run needs pages
     std::vector<Page> pages_;
+    // The pages' PNGs one after another until the end, in a file without a name: a run of many
+    // pages holds one descriptor, and nothing of it is left behind however the process ends.
+    int scratch_ = -1;
+    std::uint64_t scratchBytes_ = 0;
 };
 
 }  // namespace sparkwell

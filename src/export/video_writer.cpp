@@ -85,29 +85,6 @@ struct Scratch {
     }
 };
 
-// Where the scratch file goes: beside the output, on the disk that will take the video; a
-// device or a pipe has no such folder, so the system's temporary folder serves.
-fs::path scratchFolder(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::error_code ec;
-        const fs::path temporary = fs::temp_directory_path(ec);
-        return ec ? fs::path("/tmp") : temporary;
-    }
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-int openScratch(const fs::path& folder) {
-    int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle >= 0) return handle;
-    // A file system without unnamed files: a name that goes as soon as the file is open.
-    std::string name = (folder / ".sparkwell-video-XXXXXX").string();
-    handle = ::mkostemp(name.data(), O_CLOEXEC);
-    if (handle >= 0) ::unlink(name.c_str());
-    return handle;
-}
-
 // The muxer's output callbacks. No exception may cross libavformat's C frames: a refusal is
 // kept in the scratch for the message and told to the library as an error code.
 int writeScratch(void* opaque, WrittenBytes* bytes, int count) {
@@ -385,7 +362,7 @@ void VideoFile::start(const Image& image) {
     // The output's own temporary first, so that a place that cannot take it stops the run now.
     e->output = std::make_unique<OutputFile>(path_, limitBytes_);
     e->scratch.limit = limitBytes_;
-    e->scratch.handle = openScratch(scratchFolder(path_));
+    e->scratch.handle = openUnnamedScratch(path_);
     if (e->scratch.handle < 0) e->fail(std::string("no scratch file for the video: ") + std::strerror(errno));
 
     e->check(avformat_alloc_output_context2(&e->format, nullptr, kind_ == VideoKind::Mp4 ? "mp4" : "webm", nullptr),
