@@ -194,6 +194,10 @@ struct VideoFile::Encoder {
     AVCodecContext* codecContext = nullptr;
     AVStream* stream = nullptr;
     AVFrame* held = nullptr;  // the latest frame, converted, sent when its duration is known
+    // The first frame, kept until the second one's duration gives the nominal frame rate: the
+    // first is shown from the recording's start, so its own length is seldom the pace.
+    AVFrame* first = nullptr;
+    std::int64_t firstShownMs = 0;
     AVPacket* packet = nullptr;
     int width = 0;  // the frames'
     int height = 0;
@@ -208,6 +212,7 @@ struct VideoFile::Encoder {
 
     ~Encoder() {
         av_frame_free(&held);
+        av_frame_free(&first);
         av_packet_free(&packet);
         avcodec_free_context(&codecContext);
         avformat_free_context(format);  // the I/O context is ours and goes below
@@ -231,7 +236,7 @@ struct VideoFile::Encoder {
 
     void newHeldFrame();
     void convert(const Image& image);
-    void openCodec(std::int64_t firstDurationMs);
+    void openCodec(std::int64_t paceMs);
     void send(AVFrame* frame);
     void copyToOutput();
 };
@@ -255,7 +260,7 @@ void VideoFile::Encoder::convert(const Image& image) {
     toYuv420(image, *held);
 }
 
-void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
+void VideoFile::Encoder::openCodec(std::int64_t paceMs) {
     codecContext = avcodec_alloc_context3(codec);
     if (codecContext == nullptr) fail("no memory for the encoder");
     AVCodecContext* c = codecContext;
@@ -263,7 +268,7 @@ void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
     c->height = codedHeight;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = kMilliseconds;
-    av_reduce(&c->framerate.num, &c->framerate.den, 1000, std::max<std::int64_t>(firstDurationMs, 1), 65535);
+    av_reduce(&c->framerate.num, &c->framerate.den, 1000, std::max<std::int64_t>(paceMs, 1), 65535);
     c->color_range = AVCOL_RANGE_MPEG;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
@@ -388,11 +393,22 @@ void VideoFile::start(const Image& image) {
 void VideoFile::sendHeld(std::int64_t untilMs) {
     Encoder& e = *encoder_;
     const std::int64_t shownMs = untilMs - e.heldAtMs;
-    if (e.codecContext == nullptr) e.openCodec(shownMs);
     e.held->pts = e.heldAtMs - e.firstAtMs;
     e.durations[e.held->pts] = shownMs;
-    e.send(e.held);
     e.holding = false;
+    if (e.codecContext == nullptr) {
+        if (e.first == nullptr) {
+            // A reference: the next frame is converted into fresh memory.
+            e.first = av_frame_clone(e.held);
+            if (e.first == nullptr) e.fail("no memory for a frame");
+            e.firstShownMs = shownMs;
+            return;
+        }
+        e.openCodec(shownMs);
+        e.send(e.first);
+        av_frame_free(&e.first);
+    }
+    e.send(e.held);
 }
 
 void VideoFile::addFrame(const Image& image, std::int64_t atMs) {
@@ -417,6 +433,12 @@ void VideoFile::finish(std::int64_t endMs) {
     Encoder& e = *encoder_;
     // The last frame stays until the run ends, and at least a millisecond.
     sendHeld(std::max(endMs, e.heldAtMs + 1));
+    if (e.codecContext == nullptr) {
+        // The only frame: its own length is the pace.
+        e.openCodec(e.firstShownMs);
+        e.send(e.first);
+        av_frame_free(&e.first);
+    }
     e.send(nullptr);
     e.check(av_write_trailer(e.format), "the end of the video");
     avio_flush(e.io);
