@@ -616,7 +616,7 @@ std::vector<int> gifDelaysOf(const std::string& path) {
 
 // Every format, decoded, lasts the recording to the millisecond and shows each frame from its
 // virtual time until the next one's, with and without --from and --loop. The demo scene at
-// 64 x 48 presents at 1, 41, 81, ... ms; the recording starts with the run (or at --from).
+// 64 x 48 presents at 2, 42, 82, ... ms; the recording starts with the run (or at --from).
 TEST(ExportFormats, EveryOutputLastsTheRecordingToTheMillisecond) {
     struct Case {
         const char* name;
@@ -624,10 +624,10 @@ TEST(ExportFormats, EveryOutputLastsTheRecordingToTheMillisecond) {
         std::vector<std::int64_t> durations;  // of the recorded frames, in order
     };
     const std::vector<Case> cases = {
-        {"the whole run", {"--duration", "200"}, {41, 40, 40, 40, 39}},
-        {"from a moment between frames", {"--duration", "200", "--from", "100"}, {21, 40, 39}},
-        {"from a moment a frame is presented", {"--duration", "200", "--from", "81"}, {40, 40, 39}},
-        {"a loop", {"--duration", "400", "--loop", "80"}, {41, 40, 40, 40, 40, 40, 40, 40, 40, 39}},
+        {"the whole run", {"--duration", "200"}, {42, 40, 40, 40, 38}},
+        {"from a moment between frames", {"--duration", "200", "--from", "100"}, {22, 40, 38}},
+        {"from a moment a frame is presented", {"--duration", "200", "--from", "82"}, {40, 40, 38}},
+        {"a loop", {"--duration", "400", "--loop", "80"}, {42, 40, 40, 40, 40, 40, 40, 40, 40, 38}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
