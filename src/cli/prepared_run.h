@@ -15,6 +15,8 @@ struct PreparedRun {
     Script script;
     Image background;
     std::string assets;
+    // Said before the run: the scene's remembered picture changed size since it was saved.
+    std::string backgroundNote;
 };
 
 // Reads the script and the background, and checks that the outputs can be written and name

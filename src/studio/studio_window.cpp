@@ -51,12 +51,19 @@ StudioWindow::StudioWindow(const StudioOptions& options)
                        // change its windows.
                        QTimer::singleShot(0, this, [this] { playDocument(); });
                    }) {
-    const std::string backgroundPath = backgroundPathOrDemo(options.background);
+    std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
     LoadedScript script;
     try {
-        background = loadBackgroundPicture(backgroundPath);
         script = loadSceneScript(options.script);
+        // Without --background, a scene that remembers its picture opens on it.
+        if (options.background.empty() && script.background) {
+            const SceneBackground& remembered = *script.background;
+            backgroundPath = remembered.picturePath.empty() ? std::string() : sceneBackgroundPath(remembered, script.path);
+            background = loadSceneBackground(remembered, script.path, nullptr);
+        } else {
+            background = loadBackgroundPicture(backgroundPath);
+        }
     } catch (const SceneFileError& e) {
         throw StudioError(e.what());
     }
@@ -292,7 +299,12 @@ void StudioWindow::command(Command command) {
 bool StudioWindow::exportScene(const ExportSettings& settings) {
     if (closed_) return false;
     bool cancelled = false;
-    const auto error = exportWithProgress(this, sceneText(), document_.backgroundPath(), settings, &cancelled);
+    // A plain picture has no file to name: the scene's own remark gives its size.
+    const std::string text = document_.backgroundPath().empty()
+                                 ? "' Background: " + std::to_string(background_.width) + " x " +
+                                       std::to_string(background_.height) + "\r\n" + sceneText()
+                                 : sceneText();
+    const auto error = exportWithProgress(this, text, document_.backgroundPath(), settings, &cancelled);
     if (error) {
         report("Not exported", *error);
         return false;
