@@ -1,4 +1,5 @@
 #include "windows/designer/frm_debug.h"
+#include "windows/designer/movement_option_text.h"
 #include "platform/headless/headless_widgets.h"
 #include "support/world.h"
 
@@ -129,7 +130,7 @@ TEST(DesignerApply, WritesEveryFieldByItsConversionAndLeavesTheTypedTexts) {
     };
     for (const auto& [name, text] : typed) field(w, name).type(text);
     ASSERT_TRUE(list(w, "cmbLinGrav").pick("True"));
-    ASSERT_TRUE(list(w, "cmbOpt1").pick("10"));
+    ASSERT_TRUE(list(w, "cmbOpt1").pick(MovementOptionItem(10)));
     ASSERT_TRUE(list(w, "cmbAfterRenderCycle").pick("Freeze"));
     ASSERT_TRUE(list(w, "cmbRenderMethode").pick("Copy"));
     const std::string before = w.log();

@@ -1,4 +1,5 @@
 #include "windows/designer/frm_debug.h"
+#include "windows/designer/movement_option_text.h"
 #include "platform/headless/headless_widgets.h"
 #include "support/world.h"
 
@@ -215,8 +216,15 @@ TEST(DesignerWindow, EveryFieldSitsBesideItsExactCaptionUnderItsHeadingInThreeCo
                 EXPECT_FALSE(label->bold());
                 EXPECT_EQ(window.entries()[at - 1].parent, parameters);
                 EXPECT_EQ(label->place().x, columnX);
-                EXPECT_LE(label->place().x + label->place().width, fieldPlace.x);
-                EXPECT_LE(std::abs(label->place().y - fieldPlace.y), 4);
+                if (std::string(row.field) == "cmbOpt1") {
+                    // The named movement types need the column's width: the caption is above.
+                    EXPECT_EQ(fieldPlace.x, columnX);
+                    EXPECT_LE(label->place().y + label->place().height, fieldPlace.y);
+                    EXPECT_GE(fieldPlace.width, label->place().width);
+                } else {
+                    EXPECT_LE(label->place().x + label->place().width, fieldPlace.x);
+                    EXPECT_LE(std::abs(label->place().y - fieldPlace.y), 4);
+                }
                 previousY = fieldPlace.y;
             }
         }
@@ -287,7 +295,11 @@ TEST(DesignerWindow, ControlButtonsRunTopToBottomWithApplyTallestAtTheBottom) {
 TEST(DesignerWindow, ListsAreFilledInOrderWithNothingSelected) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> lists = {
         {"cmbLinGrav", {"False", "True"}},
-        {"cmbOpt1", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+        {"cmbOpt1",
+         {"0: Sine sway - rise", "1: Cosine sway - rise", "2: Tangent jitter - rise", "3: Sine wobble - drift",
+          "4: Cosine scatter - drift", "5: Snow - drift", "6: Horizontal - random speed", "7: Vertical - random speed",
+          "8: Horizontal - straight", "9: Vertical - straight", "10: Ring - around emitter", "11: Random place - jump",
+          "12: Random place - twinkle", "13: Static - at emitter"}},
         {"cmbAfterRenderCycle", {"Clear", "Freeze"}},
         {"cmbRenderMethode", {"Normal", "Xor", "Inverse", "And", "Copy"}},
     };
@@ -534,7 +546,7 @@ TEST(DesignerAdjust, RandomLimitsTypedByTheAuthorOverrideTheEmitterOfTheirAxis) 
         World w;
         w.initialize();
         frmDebug& d = w.windows.designer();
-        ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick(c.option));
+        ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick(MovementOptionItem(std::stoi(c.option))));
         for (const auto& [field, text] : c.typed) widget<HeadlessTextBox>(w, field).type(text);
         EXPECT_EQ(enabledTogether(*d.txtEmitX, *d.lblEmitX), c.emitX);
         EXPECT_EQ(enabledTogether(*d.txtEmitY, *d.lblEmitY), c.emitY);
@@ -554,7 +566,7 @@ TEST(DesignerAdjust, RenderCycleTextDecidesTheAfterRenderActionByTextOrder) {
     World w;
     w.initialize();
     frmDebug& d = w.windows.designer();
-    ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick("0"));
+    ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick(MovementOptionItem(0)));
     for (const auto& [text, enabled] : typed) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         widget<HeadlessTextBox>(w, "txtRenderCycle").type(text);
@@ -600,7 +612,7 @@ TEST(DesignerOptionLog, PickingAnOptionAdjustsAndPutsItsLineOnTop) {
     w.initialize();
     frmDebug& d = w.windows.designer();
     const std::string before = w.log();
-    ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick("3"));
+    ASSERT_TRUE(widget<HeadlessDropDownList>(w, "cmbOpt1").pick(MovementOptionItem(3)));
     EXPECT_EQ(w.log(),
               "D: Option 3: X-sine and Y-sine-gravity based movement with amplification, wind and twirl\r\n" + before);
     EXPECT_TRUE(enabledTogether(*d.txtGOffset, *d.lblGOffset)) << "adjusted for option 3";
@@ -627,7 +639,7 @@ TEST(DesignerOptionLog, EveryOptionIsDescribedInItsLine) {
     World w;
     auto& list = widget<HeadlessDropDownList>(w, "cmbOpt1");
     for (int o = 0; o < 14; ++o) {
-        ASSERT_TRUE(list.pick(std::to_string(o)));
+        ASSERT_TRUE(list.pick(MovementOptionItem(o)));
         const std::string line = "D: Option " + std::to_string(o) + ": " + descriptions[o] + "\r\n";
         EXPECT_TRUE(w.log().starts_with(line)) << w.log().substr(0, 120);
     }

@@ -66,7 +66,7 @@ TEST(Determinism, TheDemoSceneRendersTheSameBytesEveryRun) {
     };
     const std::uint64_t first = runOnce();
     EXPECT_EQ(runOnce(), first) << "two runs in one process differ";
-    EXPECT_EQ(hex(first), "0b41c0e525ac16ce") << "actual hash of the demo run: " << hex(first);
+    EXPECT_EQ(hex(first), "54c30112ba8b66e0") << "actual hash of the demo run: " << hex(first);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/world.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <webp/demux.h>
 
@@ -107,21 +108,25 @@ void expectShows(const Image& got, const std::vector<Image>& presented, std::siz
 
 // --- the scene ----------------------------------------------------------------------------------
 
-// The built-in snow, sized to a blue picture of odd sides, 300 ms: redraws at 1, 41, ... 281 ms,
+// The built-in snow, sized to a blue picture of odd sides, 300 ms: pre-rendered at 1 ms, redraws at 2, 42, ... 282 ms,
 // the last shown until 300. The frames written beside the output are what every output must show.
 constexpr int kWidth = 45;
 constexpr int kHeight = 31;
-constexpr std::int64_t kFirstAtMs = 1;
+constexpr std::int64_t kFirstAtMs = 2;
 constexpr std::int64_t kTickMs = 40;
 constexpr std::int64_t kEndMs = 300;
 constexpr int kFrames = 8;
+constexpr auto kFrameCount = static_cast<std::size_t>(kFrames);
 const Pixel kBlue = rgb(40, 90, 200);
 
-// The demo snow scene with the flakes' area, emitter and amount made to fit the small picture.
+// The demo snow scene with the flakes' area, emitter, amount, band of births and lives made to fit the
+// small picture.
 std::string smallSnowScene() {
     std::string text = readBytes(builtInAssetsFolder() + "/demo/snow.scene");
     for (const auto& [from, to] : {std::pair{"\t640, _", "\t45, _"}, std::pair{"\t480, _", "\t31, _"},
-                                   std::pair{"\t320, _", "\t22, _"}, std::pair{"\t400, _", "\t6, _"}}) {
+                                   std::pair{"\t320, _", "\t22, _"}, std::pair{"\t600, _", "\t6, _"},
+                                   std::pair{"\t640, _", "\t45, _"}, std::pair{"\t480, _", "\t20, _"},
+                                   std::pair{"\t220, _", "\t20, _"}}) {
         const auto at = text.find(from);
         if (at == std::string::npos) ADD_FAILURE() << "the demo scene has no " << from;
         else text.replace(at, std::strlen(from), to);
@@ -150,7 +155,7 @@ struct Scene {
         return sparkwell(args);
     }
 
-    // The presented frames, in order; frame i is shown from kFirstAtMs + i * kTickMs.
+    // The presented frames, in order; frame i is presented at kFirstAtMs + i * kTickMs.
     std::vector<Image> presented() const {
         std::vector<Image> images;
         for (int i = 1;; ++i) {
@@ -163,9 +168,22 @@ struct Scene {
     }
 };
 
-// The presented frame a viewer should see at msFromStart (milliseconds from the first frame).
+// When an output shows presented frame i: the recording starts with the run, so the first frame
+// is shown from 0 although it was presented a tick later.
+std::int64_t shownFrom(std::size_t i) { return i == 0 ? 0 : kFirstAtMs + static_cast<std::int64_t>(i) * kTickMs; }
+std::int64_t shownUntil(std::size_t i) { return i + 1 < kFrameCount ? shownFrom(i + 1) : kEndMs; }
+
+// The presented frame a viewer should see at msFromStart (milliseconds from the run's start).
 std::size_t shownAt(std::int64_t msFromStart) {
-    return static_cast<std::size_t>(std::min<std::int64_t>(msFromStart / kTickMs, kFrames - 1));
+    std::size_t i = 0;
+    while (i + 1 < kFrameCount && shownFrom(i + 1) <= msFromStart) ++i;
+    return i;
+}
+
+std::vector<std::int64_t> presentedStarts() {
+    std::vector<std::int64_t> starts;
+    for (std::size_t i = 0; i < kFrameCount; ++i) starts.push_back(shownFrom(i));
+    return starts;
 }
 
 // --- WebP ---------------------------------------------------------------------------------------
@@ -238,19 +256,22 @@ TEST(ExportFormats, AnimatedWebpShowsEveryFrameForItsVirtualTime) {
         EXPECT_EQ(decoded.loops, 0) << "loops forever";
         ASSERT_FALSE(decoded.frames.empty());
         // Frames that show the same picture one after the other may be one longer frame, so the
-        // check is over time: at every frame's start, the animation shows the frame presented.
-        EXPECT_EQ(decoded.endsMs.back(), kEndMs - kFirstAtMs);
-        int start = 0;
+        // check is over time: every decoded frame begins and ends where presented ones do, and
+        // shows each of those it stands for. The whole lasts the run, to the millisecond.
+        EXPECT_EQ(decoded.endsMs.back(), kEndMs);
+        const std::vector<std::int64_t> starts = presentedStarts();
+        std::int64_t start = 0;
         for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
             SCOPED_TRACE("decoded frame " + std::to_string(k));
-            EXPECT_EQ(start % kTickMs, 0) << "a frame starts at a presented frame's time";
-            for (std::int64_t at = start; at < decoded.endsMs[k]; at += kTickMs) {
-                SCOPED_TRACE("at " + std::to_string(at) + " ms");
-                const std::size_t index = shownAt(at);
+            const std::int64_t end = decoded.endsMs[k];
+            EXPECT_TRUE(end == kEndMs || std::find(starts.begin(), starts.end(), end) != starts.end())
+                << "ends at " << end << " ms, where no presented frame begins";
+            for (std::size_t index = shownAt(start); index < kFrameCount && shownFrom(index) < end; ++index) {
+                SCOPED_TRACE("presented frame " + std::to_string(index));
                 if (c.lossless) EXPECT_EQ(decoded.frames[k].pixels, presented[index].pixels);
                 else expectShows(decoded.frames[k], presented, index);
             }
-            start = decoded.endsMs[k];
+            start = end;
         }
     }
 }
@@ -263,6 +284,9 @@ struct DecodedVideo {
     int height = 0;
     std::int64_t durationMs = 0;
     std::vector<std::int64_t> ptsMs;
+    // Each packet's duration as the container states it, by its presentation time (0: none
+    // stated, the frame lasts until the next one's timestamp).
+    std::map<std::int64_t, std::int64_t> packetDurationMs;
     std::vector<Image> frames;  // at the video's own size
 };
 
@@ -306,7 +330,11 @@ DecodedVideo decodeVideo(const std::string& path) {
         }
     };
     while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0) take();
+        if (packet->stream_index == index) {
+            decoded.packetDurationMs[av_rescale_q(packet->pts, stream->time_base, AVRational{1, 1000})] =
+                av_rescale_q(packet->duration, stream->time_base, AVRational{1, 1000});
+            if (avcodec_send_packet(context, packet) >= 0) take();
+        }
         av_packet_unref(packet);
     }
     avcodec_send_packet(context, nullptr);
@@ -337,8 +365,7 @@ TEST(ExportFormats, VideosHoldEachFrameFromItsVirtualTime) {
     EXPECT_EQ(r.err, "") << "the libraries' log stays out of the run's messages";
     const std::vector<Image> presented = scene.presented();
     ASSERT_EQ(presented.size(), static_cast<std::size_t>(kFrames));
-    std::vector<std::int64_t> startsMs;
-    for (int i = 0; i < kFrames; ++i) startsMs.push_back(i * kTickMs);
+    const std::vector<std::int64_t> startsMs = presentedStarts();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -348,7 +375,18 @@ TEST(ExportFormats, VideosHoldEachFrameFromItsVirtualTime) {
         EXPECT_EQ(video.width, c.width);
         EXPECT_EQ(video.height, c.height);
         EXPECT_EQ(video.ptsMs, startsMs);
-        EXPECT_EQ(video.durationMs, kEndMs - kFirstAtMs) << "the last frame stays until the run ends";
+        EXPECT_EQ(video.durationMs, kEndMs) << "the video lasts the run, its last frame until the end";
+        // Each frame lasts until the next one's timestamp. A duration the container states is the
+        // frame's own: neither container states one per video frame as read back (0), and the
+        // WebM must not give them one default either, which a player would take for every frame.
+        ASSERT_EQ(video.packetDurationMs.size(), presented.size());
+        for (std::size_t f = 0; f < presented.size(); ++f) {
+            SCOPED_TRACE("packet " + std::to_string(f));
+            const std::int64_t stated = video.packetDurationMs.at(shownFrom(f));
+            if (stated != 0) {
+                EXPECT_EQ(stated, shownUntil(f) - shownFrom(f));
+            }
+        }
         ASSERT_EQ(video.frames.size(), presented.size());
         for (std::size_t f = 0; f < presented.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
@@ -505,7 +543,7 @@ TEST(ExportFormats, SheetHoldsEveryFrameInAGridThatItsTableDescribes) {
             EXPECT_EQ(rect["w"].number(), kWidth);
             EXPECT_EQ(rect["h"].number(), kHeight);
             EXPECT_EQ(entry["sourceSize"]["w"].number(), kWidth);
-            EXPECT_EQ(entry["duration"].number(), i + 1 < presented.size() ? kTickMs : kEndMs - (kFirstAtMs + 7 * kTickMs));
+            EXPECT_EQ(entry["duration"].number(), shownUntil(i) - shownFrom(i));
             // The cell the table names holds exactly the frame.
             int differing = 0;
             for (int y = 0; y < kHeight; ++y)
@@ -555,6 +593,97 @@ TEST(ExportFormats, SheetLayoutIsNearlySquareAndWithinOnePicture) {
         EXPECT_LE(layout->width, kMaxPictureSide);
         EXPECT_LE(layout->height, kMaxPictureSide);
         EXPECT_LE(std::int64_t{layout->width} * layout->height, kMaxPicturePixels);
+    }
+}
+
+// --- time -----------------------------------------------------------------------------------------
+
+std::vector<int> gifDelaysOf(const std::string& path) {
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(path.c_str(), &error);
+    if (file == nullptr) return {};
+    std::vector<int> delays;
+    if (DGifSlurp(file) == GIF_OK) {
+        for (int i = 0; i < file->ImageCount; ++i) {
+            GraphicsControlBlock block{};
+            DGifSavedExtensionToGCB(file, i, &block);
+            delays.push_back(block.DelayTime);
+        }
+    }
+    DGifCloseFile(file, &error);
+    return delays;
+}
+
+// Every format, decoded, lasts the recording to the millisecond and shows each frame from its
+// virtual time until the next one's, with and without --from and --loop. The demo scene at
+// 64 x 48 presents at 2, 42, 82, ... ms; the recording starts with the run (or at --from).
+TEST(ExportFormats, EveryOutputLastsTheRecordingToTheMillisecond) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::int64_t> durations;  // of the recorded frames, in order
+    };
+    const std::vector<Case> cases = {
+        {"the whole run", {"--duration", "200"}, {42, 40, 40, 40, 38}},
+        {"from a moment between frames", {"--duration", "200", "--from", "100"}, {22, 40, 38}},
+        {"from a moment a frame is presented", {"--duration", "200", "--from", "82"}, {40, 40, 38}},
+        {"a loop", {"--duration", "400", "--loop", "80"}, {42, 40, 40, 40, 40, 40, 40, 40, 40, 38}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::vector<std::string> args = {"run", "--size", "64x48", "--seed", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        for (const char* file : {"a.gif", "a.webp", "a.mp4", "a.webm"}) {
+            args.push_back("--out");
+            args.push_back(folder.file(file));
+        }
+        args.push_back("--sheet");
+        args.push_back(folder.file("a.png"));
+        const Result r = sparkwell(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+
+        std::vector<std::int64_t> starts;  // from the recording's start
+        std::int64_t total = 0;
+        for (std::int64_t d : c.durations) {
+            starts.push_back(total);
+            total += d;
+        }
+
+        const Json table = JsonReader(readBytes(folder.file("a.json"))).document();
+        std::vector<std::int64_t> sheetDurations;
+        for (std::size_t i = 0; i < table["frames"].size(); ++i) sheetDurations.push_back(table["frames"][i]["duration"].number());
+        EXPECT_EQ(sheetDurations, c.durations) << "the sheet";
+
+        // Centiseconds, each frame ending at its own end rounded, so no rounding adds up.
+        std::vector<int> expectedDelays;
+        std::int64_t shownCs = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::int64_t untilCs = (starts[i] + c.durations[i] + 5) / 10;
+            expectedDelays.push_back(static_cast<int>(untilCs - shownCs));
+            shownCs = untilCs;
+        }
+        EXPECT_EQ(gifDelaysOf(folder.file("a.gif")), expectedDelays) << "the GIF";
+
+        const DecodedAnimation webp = decodeWebp(folder.file("a.webp"));
+        ASSERT_FALSE(webp.endsMs.empty());
+        EXPECT_EQ(webp.endsMs.back(), total) << "the WebP";
+        for (int end : webp.endsMs)
+            EXPECT_TRUE(end == total || std::find(starts.begin(), starts.end(), end) != starts.end()) << end;
+
+        for (const char* file : {"a.mp4", "a.webm"}) {
+            SCOPED_TRACE(file);
+            const DecodedVideo video = decodeVideo(folder.file(file));
+            EXPECT_EQ(video.ptsMs, starts);
+            EXPECT_EQ(video.durationMs, total);
+            ASSERT_EQ(video.packetDurationMs.size(), starts.size());
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const std::int64_t stated = video.packetDurationMs.at(starts[i]);
+                if (stated != 0) {  // 0: until the next timestamp
+                    EXPECT_EQ(stated, c.durations[i]) << "frame " << i;
+                }
+            }
+        }
     }
 }
 
@@ -642,17 +771,100 @@ TEST(ExportFormats, AVideoPastItsLimitFailsAndLeavesNothing) {
     }
 }
 
-// Frames are kept for the sheet until the end, so a sheet larger than one picture may be stops
-// the run at the frame that would not fit.
-TEST(ExportFormats, ASheetLargerThanOnePictureStopsTheRun) {
+// A run of more frames than one picture holds goes on pages, each as large as a picture may be
+// (here a tiny page of 72 pixels: six frames of 4 x 3), the last only as large as it needs. The
+// table names each frame's page and place; nothing appears before the end, and a frame replaced
+// within its millisecond at a page's edge is the one kept.
+TEST(ExportFormats, ASheetOfMoreFramesThanOnePictureGoesOnPages) {
+    constexpr int kW = 4, kH = 3;
+    constexpr std::int64_t kPagePixels = 72;
+    struct Case {
+        std::optional<int> columns;
+        int pageColumns, pageRows;  // of a full page
+        int lastColumns, lastRows;  // of the last, with two frames
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, 2, 3, 2, 1},
+        {3, 3, 2, 2, 1},
+        {1, 1, 6, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns ? "--columns " + std::to_string(*c.columns) : std::string("nearly square"));
+        TempFolder folder;
+        const std::string png = folder.file("run.png");
+        const auto colourOf = [](int frame) { return rgb(10 * frame, 255 - 10 * frame, 7); };
+        {
+            SpriteSheetFile sheet(png, kDefaultOutputLimitBytes, c.columns, kPagePixels);
+            for (int k = 0; k < 14; ++k) {
+                // The last frame of the first page comes first as one its own millisecond replaces.
+                if (k == 5) sheet.addFrame(Image{kW, kH, std::vector<Pixel>(kW * kH, rgb(1, 2, 3))}, 10 * k);
+                sheet.addFrame(Image{kW, kH, std::vector<Pixel>(kW * kH, colourOf(k))}, 10 * k);
+            }
+            // The pages written so far wait in a file without a name.
+            EXPECT_TRUE(namesIn(folder.path()).empty()) << "a page stands before the end";
+            sheet.finish(145);
+        }
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"run-1.png", "run-2.png", "run-3.png", "run.json"}));
+        const Json table = JsonReader(readBytes(folder.file("run.json"))).document();
+        const std::vector<std::pair<int, int>> sizes = {{c.pageColumns * kW, c.pageRows * kH},
+                                                        {c.pageColumns * kW, c.pageRows * kH},
+                                                        {c.lastColumns * kW, c.lastRows * kH}};
+        EXPECT_EQ(table["meta"]["image"].text(), "run-1.png");
+        ASSERT_EQ(table["meta"]["pages"].size(), 3u);
+        std::map<std::string, Image> pages;
+        for (std::size_t p = 0; p < 3; ++p) {
+            const Json& page = table["meta"]["pages"][p];
+            const std::string name = "run-" + std::to_string(p + 1) + ".png";
+            EXPECT_EQ(page["image"].text(), name);
+            pages[name] = readPictureFile(folder.file(name));
+            EXPECT_EQ(pages[name].width, sizes[p].first);
+            EXPECT_EQ(pages[name].height, sizes[p].second);
+            EXPECT_EQ(page["size"]["w"].number(), sizes[p].first);
+            EXPECT_EQ(page["size"]["h"].number(), sizes[p].second);
+        }
+        ASSERT_EQ(table["frames"].size(), 14u);
+        for (int k = 0; k < 14; ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            const Json& entry = table["frames"][static_cast<std::size_t>(k)];
+            const std::string page = entry["page"].text();
+            EXPECT_EQ(page, "run-" + std::to_string(k / 6 + 1) + ".png");
+            EXPECT_EQ(entry["duration"].number(), k < 13 ? 10 : 15);
+            const int columns = k < 12 ? c.pageColumns : c.lastColumns;
+            const int x = static_cast<int>(entry["frame"]["x"].number());
+            const int y = static_cast<int>(entry["frame"]["y"].number());
+            EXPECT_EQ(x, (k % 6) % columns * kW);
+            EXPECT_EQ(y, (k % 6) / columns * kH);
+            const Image& picture = pages.at(page);
+            for (int dy = 0; dy < kH; ++dy)
+                for (int dx = 0; dx < kW; ++dx) ASSERT_EQ(picture.at(x + dx, y + dy), colourOf(k)) << dx << "," << dy;
+        }
+    }
+}
+
+TEST(ExportFormats, SheetPagesAreNamedAfterTheSheet) {
+    EXPECT_EQ(SpriteSheetFile::pagePath("out/sheet.png", 1), "out/sheet-1.png");
+    EXPECT_EQ(SpriteSheetFile::pagePath("SHEET.PNG", 12), "SHEET-12.PNG");
+    EXPECT_EQ(SpriteSheetFile::pagePath("a.b.png", 2), "a.b-2.png");
+}
+
+// The run that once stopped at its 55th frame: 640 x 480 for the default 3 s, with frames, a GIF
+// and a sheet. Every output is written, the sheet on two pages that hold every frame.
+TEST(ExportFormats, TheDefaultRunAtFullSizeWritesEveryOutputWithItsSheet) {
     TempFolder folder;
-    const std::string png = folder.file("huge.png");
-    const Result r = sparkwell({"run", "--size", "2048x2048", "--duration", "80000000", "--sheet", png});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "sparkwell: cannot write " + png +
-                         ": 5 frames of 2048 x 2048 make a sheet larger than one picture may be (8192 pixels a side, "
-                         "4096 x 4096 in all); a shorter run or smaller frames fit\n");
-    EXPECT_TRUE(namesIn(folder.path()).empty());
+    const Result r = sparkwell({"run", "--frames", folder.file("frames"), "--gif", folder.file("run.gif"), "--sheet",
+                                folder.file("run.png")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::size_t frames = namesIn(folder.file("frames")).size();
+    EXPECT_GT(frames, 54u);
+    EXPECT_TRUE(fs::exists(folder.file("run.gif")));
+    const Json table = JsonReader(readBytes(folder.file("run.json"))).document();
+    ASSERT_EQ(table["frames"].size(), frames);
+    EXPECT_EQ(table["meta"]["pages"].size(), 2u);
+    long long total = 0;
+    for (std::size_t i = 0; i < frames; ++i) total += table["frames"][i]["duration"].number();
+    EXPECT_EQ(total, 3000);
+    for (const char* page : {"run-1.png", "run-2.png"}) EXPECT_TRUE(fs::exists(folder.file(page))) << page;
 }
 
 }  // namespace

@@ -94,10 +94,10 @@ TEST_F(FileSelectorTest, WindowIsLaidOutAsDesigned) {
         EXPECT_EQ(s.cmdMaskFileDel[k]->caption(), "Remove");
         const std::vector<std::pair<std::string, const Frame*>> sides = {{"P", s.Frame1}, {"Mask", s.Frame2}};
         for (const auto& [side, frame] : sides) {
-            expectPlace("txt" + side + "File" + n, {152, rowY[k], 553, 19});
+            expectPlace("txt" + side + "File" + n, {182, rowY[k], 523, 19});
             expectPlace("cmd" + side + "File" + n, {712, rowY[k], 17, 17});
             expectPlace("cmd" + side + "FileDel" + n, {736, rowY[k], 57, 17});
-            EXPECT_EQ(placeOf("lbl" + side + "File" + n).x, 64);
+            EXPECT_EQ(placeOf("lbl" + side + "File" + n).x, 62);
             EXPECT_EQ(placeOf("lbl" + side + "File" + n).y, rowY[k]);
             EXPECT_EQ(parentOf("txt" + side + "File" + n), frame);
         }

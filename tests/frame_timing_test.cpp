@@ -197,7 +197,7 @@ TEST(SeamlessLoop, ASecondPassThatDiffersFromTheFirstIsAFailure) {
     EXPECT_NE(failureOf([&] { laterEnd.finish(170); }).find(says), std::string::npos);
 }
 
-// --- through the command line: the demo scene ticks at 1, 41, 81, ... ms ---
+// --- through the command line: the demo scene pre-renders at 1 ms, then ticks at 2, 42, 82, ... ms ---
 
 using Result = CommandResult;
 
@@ -243,13 +243,13 @@ TEST(RunFrom, TheWarmUpIsLeftOutAndTheOutputStartsAtTheMoment) {
     ASSERT_EQ(from.code, 0) << from.err;
     const std::vector<Image> all = framesIn(folder.file("whole"));
     const std::vector<Image> recorded = framesIn(folder.file("from"));
-    // Presented at 1, 41, 81, 121, 161; from 100: the surface of 81, then 121 and 161.
+    // Presented at 2, 42, 82, 122, 162; from 100: the surface of 82, then 122 and 162.
     ASSERT_EQ(all.size(), 5u);
     ASSERT_EQ(recorded.size(), 3u);
     EXPECT_EQ(recorded[0].pixels, all[2].pixels);
     EXPECT_EQ(recorded[1].pixels, all[3].pixels);
     EXPECT_EQ(recorded[2].pixels, all[4].pixels);
-    // Shown 100-121, 121-161, 161-200, in centiseconds rounded without drift.
+    // Shown 100-122, 122-162, 162-200, in centiseconds rounded without drift.
     EXPECT_EQ(gifDelays(folder.file("from.gif")), (std::vector<int>{2, 4, 4}));
 }
 
@@ -274,7 +274,7 @@ TEST(RunFrom, BadMomentsAreRefused) {
         {{"--loop", "0"}, 2, "--loop needs a whole number of milliseconds from 1 to"},
         {{"--loop"}, 2, "--loop needs"},
         {{"--duration", "100", "--from", "500", "--gif", gif}, 1, "--from 500: the run ended at 100 ms"},
-        {{"--duration", "100", "--loop", "200", "--gif", gif}, 1, "--loop 200: the recording is only 99 ms long"},
+        {{"--duration", "100", "--loop", "200", "--gif", gif}, 1, "--loop 200: the recording is only 98 ms long"},
     };
     for (const Case& c : cases) {
         const Result r = sparkwell(with(kSmallRun, c.args));

@@ -52,6 +52,32 @@ TEST(FastPng, DecodesToExactlyThePixelsItWasGiven) {
     EXPECT_THROW(encodePngFast(Image{2, 2, std::vector<Pixel>(3)}), Failure) << "fewer pixels than its size";
 }
 
+// Rows handed in bands of any size make the very file the whole picture makes; rows past the
+// last, or a file asked for before its last row, are refused.
+TEST(FastPng, RowsInBandsMakeTheSameFileAsTheWholePicture) {
+    const Image image = patterned(37, 29);
+    const std::string whole = encodePngFast(image);
+    for (const std::vector<int>& bands : {std::vector<int>{29}, {1, 28}, {10, 0, 10, 9}, std::vector<int>(29, 1)}) {
+        PngRowWriter writer(image.width, image.height);
+        int row = 0;
+        for (int count : bands) {
+            writer.addRows(image.pixels.data() + static_cast<std::size_t>(row) * 37, count);
+            row += count;
+        }
+        EXPECT_EQ(writer.rowsWritten(), 29);
+        EXPECT_TRUE(writer.finish() == whole) << bands.size() << " bands";
+    }
+    PngRowWriter writer(image.width, image.height);
+    writer.addRows(image.pixels.data(), 20);
+    EXPECT_THROW(writer.finish(), Failure) << "9 rows are missing";
+    EXPECT_THROW(writer.addRows(image.pixels.data(), 10), Failure) << "one row past the last";
+    EXPECT_THROW(writer.addRows(image.pixels.data(), -1), Failure);
+    writer.addRows(image.pixels.data() + 20 * 37, 9);
+    EXPECT_TRUE(writer.finish() == whole);
+    EXPECT_THROW(writer.finish(), Failure) << "finished once";
+    EXPECT_THROW(PngRowWriter(0, 5), Failure);
+}
+
 TEST(PngFrameFiles, WritesEveryFrameInOrderByTheTimeFinishReturns) {
     TempFolder folder;
     std::vector<Image> frames;

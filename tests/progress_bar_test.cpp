@@ -1,8 +1,18 @@
 #include "cli/command_line.h"
 #include "cli/progress_bar.h"
 
+#include "export/output_file.h"
+
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +67,26 @@ TEST(ProgressBar, ASlowRenderShowsTheBarWithEstimatesAndClearsItAtTheEnd) {
               "\r\033[K");
 }
 
+// A message (a message box, an error) takes the line: the bar goes first, and is drawn again at
+// the next update after it.
+TEST(ProgressBar, AMessageFindsTheLineClearAndTheBarComesBackAfterIt) {
+    double wall = 0;
+    std::ostringstream err;
+    ProgressBar bar(err, true, [&wall] { return wall; });
+    bar.begin(0, 1000);
+    wall = 0.6;
+    bar.update(500);
+    bar.clear();
+    err << "[0] Title: a message\n";
+    bar.clear();  // nothing stands there now: nothing more to clear
+    wall = 0.61;
+    bar.update(600);
+    bar.end();
+    const std::string line500 = ProgressBar::lineFor(500, 1000, 0, 0, 0.6);
+    const std::string line600 = ProgressBar::lineFor(600, 1000, 0, 0, 0.61 * 400 / 600);
+    EXPECT_EQ(err.str(), "\r" + line500 + "\033[K\r\033[K[0] Title: a message\n\r" + line600 + "\033[K\r\033[K");
+}
+
 TEST(ProgressBar, NothingIsWrittenWhenDisabledOrQuick) {
     {
         SlowRender render;  // slow, but standard error is no terminal
@@ -88,6 +118,52 @@ TEST(ProgressBar, TheCommandLineShowsNoBarOffATerminalOrWhenQuiet) {
         std::ostringstream out, err;
         EXPECT_EQ(commandLineMain(c.args, out, err, c.terminal), 0) << err.str();
         EXPECT_EQ(err.str(), "") << c.terminal;
+    }
+}
+
+// SIGINT, SIGTERM or a closed terminal while the bar stands: the line is cleared before the
+// process ends, so the shell's prompt or the next message does not follow the bar on its line.
+TEST(ProgressBar, ASignalClearsTheLineBeforeTheRunEnds) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            ::dup2(pipeEnds[1], STDERR_FILENO);
+            removeUnfinishedOutputsOnInterrupt();
+            std::ostringstream out;
+            commandLineMain({"run", "--duration", "80000000"}, out, std::cerr, true);
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        // Read until the bar shows, then interrupt, then read what follows to the end.
+        std::string text;
+        bool interrupted = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+                if (got <= 0) break;
+                text.append(buffer, static_cast<std::size_t>(got));
+            }
+            if (!interrupted && (text.find(" left") != std::string::npos || std::chrono::steady_clock::now() > deadline)) {
+                ::kill(child, signal);
+                interrupted = true;
+            }
+        }
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        ASSERT_NE(text.find(" left"), std::string::npos) << "the bar never showed";
+        // Whatever the bar had written when the signal came, the last thing is a clear line.
+        ASSERT_GE(text.size(), 4u);
+        EXPECT_EQ(text.substr(text.rfind('\r')), "\r\033[K") << text.substr(text.size() - 4);
     }
 }
 

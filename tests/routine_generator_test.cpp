@@ -2,6 +2,7 @@
 
 #include "windows/designer/frm_warning.h"
 #include "windows/designer/routine_generator.h"
+#include "windows/designer/movement_option_text.h"
 #include "platform/headless/headless_widgets.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(RoutineGeneratorTest, CreateSLRoutinePutsTheDesignerSettingsOnTheClipboardAsARoutine) {
     typeDistinctFields();
-    pick(designer().cmbOpt1, "7");
+    pick(designer().cmbOpt1, MovementOptionItem(7));
     pick(designer().cmbAfterRenderCycle, "Freeze");
     pick(designer().cmbRenderMethode, "And");  // the item captioned "And" is index 3
     pick(designer().cmbLinGrav, "True");

@@ -66,7 +66,7 @@ TEST(FramesFolder, FramesOfAnEarlierRunAreRefusedUnlessOverwriteReplacesThem) {
     const auto count = [&] {
         return std::distance(fs::directory_iterator(frames), fs::directory_iterator{});
     };
-    ASSERT_EQ(count(), 10);  // 1, 41, ..., 361
+    ASSERT_EQ(count(), 10);  // 2, 42, ..., 362
     writeText(frames + "/notes.txt", "mine");
 
     const Result again = sparkwell(small({"--frames", frames}));

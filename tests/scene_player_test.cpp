@@ -4,6 +4,7 @@
 #include "script/script_parser.h"
 #include "script/script_runner.h"
 #include "platform/imageio/image_files.h"
+#include "support/world.h"
 #include "windows/designer/frm_debug.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +49,7 @@ Moment momentOf(SceneSession& session) {
 // statements due by t, their Waits, and the time after them.
 Moment straightRun(const ScenePlayer::Scene& scene, std::int64_t t) {
     SceneSession session(scene.background, scene.seed);
-    ScriptRunner runner(session.control, session.host, session.platform, scene.assetsFolder);
-    Script prefix;
-    std::int64_t at = 0;
-    for (const Statement& s : scene.script.statements) {
-        if (s.kind == Statement::Kind::Wait) {
-            Value ms;
-            EXPECT_FALSE(runner.evaluate(s.value, ms).has_value());
-            if (at + ms.toInt32() > t) break;
-            at += ms.toInt32();
-        }
-        prefix.statements.push_back(s);
-    }
-    EXPECT_FALSE(runner.run(prefix).has_value());
-    session.platform.advance(t - session.platform.now());
+    test::runStraightTo(session, scene.script, scene.assetsFolder, t);
     return momentOf(session);
 }
 

@@ -1,10 +1,14 @@
 #include "cli/command_line.h"
 
+#include "cli/progress_bar.h"
 #include "cli/run_command.h"
 #include "cli/run_options.h"
 #include "cli/sweep_command.h"
 
+#include <unistd.h>
+
 #include <exception>
+#include <iostream>
 #include <new>
 #include <ostream>
 
@@ -12,6 +16,8 @@ namespace sparkwell {
 
 int commandLineMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool errIsTerminal) {
+    // Standard error's bar is taken off its line however the run ends, a signal included.
+    if (errIsTerminal && &err == &std::cerr) ProgressBar::clearOnInterrupt(STDERR_FILENO);
     try {
         if (!arguments.empty() && arguments[0] == "sweep") return sweepCommand(parseSweepOptions(arguments), out, err);
         const RunOptions o = parseRunOptions(arguments);

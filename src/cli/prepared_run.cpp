@@ -93,16 +93,17 @@ void prepareFramesFolder(const RunOptions& o) {
 
 PreparedRun prepareRun(const RunOptions& o) {
     PreparedRun p;
+    LoadedScript loaded;
     try {
-        LoadedScript loaded = loadSceneScript(o.script);
-        p.scriptName = loaded.path;
-        p.script = std::move(loaded.script);
-        p.scriptText = std::move(loaded.text);
-        p.assets = loaded.assetsFolder;
+        loaded = loadSceneScript(o.script);
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
-    p.background = backgroundOption(o.size, o.background);
+    p.background = runBackground(o, loaded, &p.backgroundNote);
+    p.scriptName = loaded.path;
+    p.script = std::move(loaded.script);
+    p.scriptText = std::move(loaded.text);
+    p.assets = loaded.assetsFolder;
     p.assets = assetsOption(o.assets, p.assets);
     for (const auto& [option, path] : outputsOf(o))
         if (option != "--frames") checkWritableTarget(path, option.c_str());

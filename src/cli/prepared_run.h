@@ -16,6 +16,8 @@ struct PreparedRun {
     std::string scriptText;
     Image background;
     std::string assets;
+    // Said before the run: the scene's remembered picture changed size since it was saved.
+    std::string backgroundNote;
 };
 
 // Reads the script and the background, and checks that the outputs can be written and name

@@ -1,6 +1,11 @@
 #include "cli/progress_bar.h"
 
+#include "export/output_file.h"
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +27,29 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+// What the signal handler needs to clear the line: the descriptor, and whether a bar stands on
+// it now. Atomics, read without a lock.
+std::atomic<int> gInterruptFd{-1};
+std::atomic<bool> gBarShown{false};
+
+void clearLineOnInterrupt() {
+    const int fd = gInterruptFd.load();
+    if (fd < 0 || !gBarShown.load()) return;
+    static constexpr char kClear[] = "\r\033[K";
+    [[maybe_unused]] const ssize_t wrote = ::write(fd, kClear, sizeof kClear - 1);
+}
+
 }  // namespace
+
+void ProgressBar::clearOnInterrupt(int fd) {
+    gInterruptFd = fd;
+    setInterruptNotice(clearLineOnInterrupt);
+}
+
+void ProgressBar::setShown(bool shown) {
+    shown_ = shown;
+    gBarShown = shown;
+}
 
 double ProgressBar::steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -73,15 +100,20 @@ void ProgressBar::update(std::int64_t nowMs) {
         framesInAll = frames_ + std::llround(static_cast<double>(frames_ - framesAtBegin_) * ratio);
         secondsLeft = (wall - beganAt_) * ratio;
     }
+    // Marked shown before the first byte goes out: a signal in between still clears the line.
+    setShown(true);
     out_ << "\r" << lineFor(nowMs, endMs_, frames_, framesInAll, secondsLeft) << "\033[K" << std::flush;
-    shown_ = true;
     drawnAt_ = wall;
 }
 
 void ProgressBar::end() {
-    if (shown_) out_ << "\r\033[K" << std::flush;
-    shown_ = false;
+    clear();
     active_ = false;
+}
+
+void ProgressBar::clear() {
+    if (shown_) out_ << "\r\033[K" << std::flush;
+    setShown(false);
 }
 
 }  // namespace sparkwell

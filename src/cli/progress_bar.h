@@ -32,6 +32,12 @@ public:
     void update(std::int64_t nowMs);
     // Takes the bar off the line, if it was shown.
     void end();
+    // Takes the bar off the line for a message to go there; it comes back at the next update.
+    void clear();
+
+    // From now on SIGINT, SIGTERM and SIGHUP take a bar that stands on the terminal line off it
+    // before the process ends: fd is the descriptor the bars' stream writes to.
+    static void clearOnInterrupt(int fd);
 
     // The line for the given state, without the carriage return (for tests and the redraw).
     static std::string lineFor(std::int64_t nowMs, std::int64_t endMs, std::int64_t frames,
@@ -40,6 +46,8 @@ public:
     static double steadySeconds();
 
 private:
+    void setShown(bool shown);
+
     std::ostream& out_;
     bool enabled_;
     Clock clock_;

@@ -159,7 +159,8 @@ PassEnd play(Pass& pass, const RunOptions& o, const PreparedRun& p, std::ostream
              const RunMonitor* monitor, PassShare share) {
     SceneSession& session = pass.session;
     if (err) {
-        session.platform.onMessage([err](const RecordedMessage& m) {
+        session.platform.onMessage([err, &progress](const RecordedMessage& m) {
+            progress.clear();
             *err << "[" << m.style << "] " << m.title << ": " << messageText(m.text) << "\n";
         });
     }
@@ -183,6 +184,7 @@ PassEnd play(Pass& pass, const RunOptions& o, const PreparedRun& p, std::ostream
         [&](std::int32_t ms) { letTimePass(session, ms, nullptr, pass.outputFailure, monitor); }, p.assets);
     try {
         if (auto error = runner.run(p.script)) {
+            progress.clear();
             if (err) *err << p.scriptName << ":" << error->line << ": " << error->message << "\n";
             return PassEnd::ScriptFailed;
         }
@@ -220,6 +222,7 @@ std::shared_ptr<const LoopTail> gatherTail(const RunOptions& o, const PreparedRu
 int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal,
                const RunMonitor* monitor) {
     const PreparedRun p = prepareRun(o);
+    if (!p.backgroundNote.empty()) err << "sparkwell: " << p.backgroundNote << "\n";
     if (!o.atMs.empty()) return momentsCommand(o, p, out, err);
     // The page carries the engine built for it; without that build there is no page to write.
     std::string engine;
@@ -258,9 +261,12 @@ int runCommand(const RunOptions& o, std::ostream& out, std::ostream& err, bool e
     try {
         end = play(pass, o, p, &err, progress, monitor, gathered ? PassShare{1, 2} : PassShare{});
     } catch (const RunCancelled&) {
+        progress.end();
         err << "sparkwell: cancelled, nothing written\n";
         return 1;  // the outputs go unfinished, and an unfinished output leaves nothing
     }
+    // A run stopped by an output leaves its bar standing; the message goes on a line of its own.
+    progress.end();
     SceneSession& session = pass.session;
     try {
         if (pass.outputFailure) throw Failure(*pass.outputFailure);

@@ -42,7 +42,8 @@ const char* const kCommandLineHelp =
     "                     browser); may be given more than once\n"
     "  --quality N        a lossy .webp of --out at quality N (0 to 100) instead of a lossless one\n"
     "  --sheet FILE.png   write every frame into one PNG grid, with FILE.json beside it telling each\n"
-    "                     frame's rectangle and duration\n"
+    "                     frame's rectangle and duration; more frames than one picture holds go\n"
+    "                     on pages FILE-1.png, FILE-2.png, ...\n"
     "  --columns N        at most N frames a row of the sheet (default: a nearly square sheet)\n"
     "  --state FILE       write the final state as JSON (- for standard output)\n"
     "  --frame-hash       print the SHA-256 of the last frame's RGBA pixels (what effect.html#at=MS shows)\n"
@@ -81,6 +82,15 @@ Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std
     }
     try {
         return loadBackgroundPicture(picture.value_or(""));
+    } catch (const SceneFileError& e) {
+        throw UsageError{e.what()};
+    }
+}
+
+Image runBackground(const SceneInputOptions& o, const LoadedScript& scene, std::string* note) {
+    if (o.size || o.background || !scene.background) return backgroundOption(o.size, o.background);
+    try {
+        return loadSceneBackground(*scene.background, scene.path, note);
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "export/output_options.h"
+#include "host/scene_files.h"
 #include "platform/image.h"
 
 #include <cstdint>
@@ -67,6 +68,10 @@ void checkSceneInputOptions(const SceneInputOptions& o);
 // The host's background for --size WxH (plain black) or --background FILE (the built-in picture
 // when neither is given). Throws UsageError naming what is wrong with the picture.
 Image backgroundOption(const std::optional<std::pair<int, int>>& size, const std::optional<std::string>& picture);
+// The host's background for a run of scene: --size or --background when given, else the picture
+// the scene file remembers, else the built-in one. Throws UsageError naming what is wrong. When
+// the remembered picture's size changed since the scene was saved, note says so.
+Image runBackground(const SceneInputOptions& o, const LoadedScript& scene, std::string* note);
 // The folder GetPath(n) gives: --assets DIR when given (UsageError when it is no folder),
 // otherwise the script's own.
 std::string assetsOption(const std::optional<std::string>& assets, std::string scriptFolder);

@@ -6,6 +6,7 @@
 #include "export/bitmap_font.h"
 #include "export/contact_sheet.h"
 #include "export/output_file.h"
+#include "export/png_encoder.h"
 #include "cli/run_options.h"
 #include "host/scene_files.h"
 #include "host/scene_session.h"
@@ -269,11 +270,79 @@ std::string againCommand(const SweepOptions& o, const Cell& c, const std::string
 // The time that passes (the bulk of the work) runs in parallel.
 std::mutex gStatementsRunning;
 
+// The sheet's PNG, encoded a row of cells at a time as soon as every cell of that row and of
+// the rows above it is on the sheet, by the worker that completed it: the encoding, which alone
+// took a third of a quick sweep, goes on while the other workers render, and after the last
+// cell only the rows still waiting are left.
+class SheetEncoder {
+public:
+    SheetEncoder(const Image& sheet, const ContactSheetLayout& layout, std::size_t cells)
+        : sheet_(sheet), layout_(layout), writer_(sheet.width, sheet.height),
+          waiting_(static_cast<std::size_t>(layout.rows), static_cast<std::size_t>(layout.columns)) {
+        // The last row may hold fewer cells than the others.
+        const std::size_t inLastRow = cells - (static_cast<std::size_t>(layout.rows) - 1) * static_cast<std::size_t>(layout.columns);
+        if (!waiting_.empty()) waiting_.back() = inLastRow;
+    }
+
+    // Cell index is on the sheet (or will never be): encodes what that completes, unless another
+    // worker is at it, which then goes on to it.
+    void cellDone(std::size_t index) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto row = index / static_cast<std::size_t>(layout_.columns);
+        if (row < waiting_.size() && waiting_[row] > 0) --waiting_[row];
+        if (encoding_) return;
+        encoding_ = true;
+        while (!failure_ && nextRow_ < waiting_.size() && waiting_[nextRow_] == 0) {
+            const int until = nextRow_ + 1 == waiting_.size() ? sheet_.height : bandTop(static_cast<int>(nextRow_) + 1);
+            ++nextRow_;
+            lock.unlock();
+            // A worker's failure is the sweep's, told when the sheet is written.
+            std::exception_ptr failure;
+            try {
+                encodeTo(until);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            failure_ = failure;
+        }
+        encoding_ = false;
+    }
+
+    // After every cell: the rows still waiting, and the file. Throws what failed.
+    std::string finish() {
+        if (failure_) std::rethrow_exception(failure_);
+        encodeTo(sheet_.height);
+        return writer_.finish();
+    }
+
+private:
+    // Where the band of the cells of row r begins: the cells' boxes, with the gap above them.
+    int bandTop(int r) const { return ContactSheetLayout::kMargin + r * (layout_.boxHeight + ContactSheetLayout::kGap) - ContactSheetLayout::kGap; }
+
+    void encodeTo(int untilRow) {
+        const int from = writer_.rowsWritten();
+        if (untilRow > from)
+            writer_.addRows(sheet_.pixels.data() + static_cast<std::size_t>(from) * static_cast<std::size_t>(sheet_.width),
+                            untilRow - from);
+    }
+
+    const Image& sheet_;
+    const ContactSheetLayout& layout_;
+    PngRowWriter writer_;
+    std::mutex mutex_;
+    std::vector<std::size_t> waiting_;  // cells of each row not yet on the sheet
+    std::size_t nextRow_ = 0;           // the first row of cells not yet encoded
+    bool encoding_ = false;
+    std::exception_ptr failure_;
+};
+
 // The sheet the cells are placed on as they finish, so that no cell's picture waits for the
 // others: a sweep holds the sheet and the cells being rendered, not every picture twice.
 struct SheetUnderWay {
     Image& sheet;
     const ContactSheetLayout& layout;
+    SheetEncoder& encoder;
 };
 
 void renderCell(Cell& c, std::size_t index, const Script& script, const Image& background, const std::string& assets,
@@ -333,6 +402,7 @@ void renderAll(std::vector<Cell>& cells, const SweepScene& scene, Script firstSc
             } catch (const std::exception& e) {
                 c.failure = e.what();
             }
+            scene.sheet.encoder.cellDone(i);
         }
     };
     std::vector<std::thread> pool;
@@ -356,7 +426,16 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     } catch (const SceneFileError& e) {
         throw UsageError{e.what()};
     }
-    const Image background = backgroundOption(o.size, o.background);
+    std::string backgroundNote;
+    const Image background = runBackground(o, scene, &backgroundNote);
+    // A cell's script lies in another folder than the scene, so the run that repeats it names
+    // the scene's remembered picture outright.
+    SweepOptions again = o;
+    if (!o.size && !o.background && scene.background) {
+        if (scene.background->picturePath.empty()) again.size = std::pair{scene.background->width, scene.background->height};
+        else again.background = sceneBackgroundPath(*scene.background, scene.path);
+    }
+    if (!backgroundNote.empty()) err << "sparkwell: " << backgroundNote << "\n";
     const std::string assets = assetsOption(o.assets, scene.assetsFolder);
     checkWritableTarget(o.outPath, "--out");
     std::error_code ec;
@@ -392,7 +471,8 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
     labels.clear();
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    renderAll(cells, SweepScene{o, scene.text, background, assets, SheetUnderWay{sheet, layout}}, std::move(firstScript),
+    SheetEncoder encoder(sheet, layout, cells.size());
+    renderAll(cells, SweepScene{o, scene.text, background, assets, SheetUnderWay{sheet, layout, encoder}}, std::move(firstScript),
               o.threads > 0 ? o.threads : static_cast<int>(cores));
 
     int exitCode = 0;
@@ -420,11 +500,11 @@ int sweepCommand(const SweepOptions& o, std::ostream& out, std::ostream& err) {
             std::string text = cellSource(scene.text, o, c);
             if (!c.error && c.scriptEndMs <= o.atMs) {
                 text += "' The same frame again, as " + c.name + "/frame-00001.png:\n' " +
-                        againCommand(o, c, cellPath, assets, (fs::path(cellsFolder) / c.name).string()) + "\n";
+                        againCommand(again, c, cellPath, assets, (fs::path(cellsFolder) / c.name).string()) + "\n";
             }
             writeWholeFile(cellPath, text);
         }
-        writeWholeFile(o.outPath, encodePng(sheet));
+        writeWholeFile(o.outPath, encoder.finish());
     } catch (const Failure& e) {
         err << "sparkwell: " << e.what() << "\n";
         return 1;

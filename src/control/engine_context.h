@@ -58,15 +58,16 @@ public:
 
     // The shared state at one moment of a run: settings and particles, the generator, the log
     // and the status line. Restoring tells no window; the caller refreshes them.
+    // The state is 400 KB of particles: held on the heap, never on a stack that may be small.
     struct Snapshot {
-        EngineState state;
+        std::shared_ptr<const EngineState> state;
         Random random;
         std::string log;
         std::string status;
     };
-    Snapshot snapshot() const { return {*state_, random_, log_.text(), status_}; }
+    Snapshot snapshot() const { return {std::make_shared<const EngineState>(*state_), random_, log_.text(), status_}; }
     void restore(const Snapshot& snapshot) {
-        *state_ = snapshot.state;
+        *state_ = *snapshot.state;
         random_ = snapshot.random;
         log_.set(snapshot.log);
         status_ = snapshot.status;

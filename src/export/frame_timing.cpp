@@ -15,6 +15,14 @@ void FrameFanOut::finish(std::int64_t endMs) {
     for (auto& sink : sinks_) sink->finish(endMs);
 }
 
+void RecordingStart::addFrame(const Image& image, std::int64_t atMs) {
+    if (!begun_) {
+        begun_ = true;
+        atMs = std::min(atMs, startMs_);
+    }
+    inner_->addFrame(image, atMs);
+}
+
 RecordFrom::RecordFrom(std::unique_ptr<FrameSink> inner, std::int64_t fromMs, Image surfaceAtStart)
     : inner_(std::move(inner)), fromMs_(fromMs), standing_(std::move(surfaceAtStart)) {}
 
@@ -173,8 +181,10 @@ std::unique_ptr<FrameSink> gatherLoopTail(const OutputOptions& o, const Image& s
 std::vector<std::unique_ptr<FrameSink>> applyFrameTiming(std::vector<std::unique_ptr<FrameSink>> sinks,
                                                          const OutputOptions& o, const Image& surfaceAtStart,
                                                          std::shared_ptr<const LoopTail> tail) {
-    if (sinks.empty() || (!o.fromMs && !o.loopMs)) return sinks;
+    if (sinks.empty()) return sinks;
     std::unique_ptr<FrameSink> chain = std::make_unique<FrameFanOut>(std::move(sinks));
+    // Within the seam, whose mix counts from the first frame presented.
+    chain = std::make_unique<RecordingStart>(std::move(chain), o.fromMs.value_or(0));
     if (o.loopMs) chain = std::make_unique<SeamlessLoop>(std::move(chain), std::move(tail));
     if (o.fromMs) chain = std::make_unique<RecordFrom>(std::move(chain), *o.fromMs, surfaceAtStart);
     std::vector<std::unique_ptr<FrameSink>> out;

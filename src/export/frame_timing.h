@@ -21,6 +21,21 @@ private:
     std::vector<std::unique_ptr<FrameSink>> sinks_;
 };
 
+// The recording begins at startMs, though the run's first redraw comes a tick later: its first
+// frame is shown from startMs on, so that every output lasts the whole recording to the
+// millisecond. Every later frame passes unchanged.
+class RecordingStart final : public FrameSink {
+public:
+    RecordingStart(std::unique_ptr<FrameSink> inner, std::int64_t startMs) : inner_(std::move(inner)), startMs_(startMs) {}
+    void addFrame(const Image& image, std::int64_t atMs) override;
+    void finish(std::int64_t endMs) override { inner_->finish(endMs); }
+
+private:
+    std::unique_ptr<FrameSink> inner_;
+    std::int64_t startMs_;
+    bool begun_ = false;
+};
+
 // --from: the frames presented before fromMs are a warm-up that the output never sees. The
 // output's first frame is the surface as it stands at fromMs (the last frame presented before
 // it, or the surface the run began with when none was), shown from fromMs on, unless a frame
@@ -110,8 +125,8 @@ private:
 // The per-channel mix a * (total - part) / total + b * part / total, rounded to nearest.
 Pixel mixPixels(Pixel a, Pixel b, std::int64_t part, std::int64_t total);
 
-// The outputs with --from and --loop applied: one sink that feeds them all, or nothing when
-// there are no outputs. surfaceAtStart is the host surface before the script runs; with --loop,
+// The outputs with the recording's start (fromMs, or the run's start at 0), --from and --loop
+// applied: one sink that feeds them all, or nothing when there are no outputs. surfaceAtStart is the host surface before the script runs; with --loop,
 // tail is what a first run gathered (gatherLoopTail) and must be finished.
 std::vector<std::unique_ptr<FrameSink>> applyFrameTiming(std::vector<std::unique_ptr<FrameSink>> sinks,
                                                          const OutputOptions& options, const Image& surfaceAtStart,

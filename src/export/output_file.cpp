@@ -46,7 +46,10 @@ void unregisterForCleanup(int slot) {
     gCleanupClaimed[static_cast<std::size_t>(slot)] = false;
 }
 
+std::atomic<void (*)()> gInterruptNotice{nullptr};
+
 extern "C" void removeUnfinishedAndDie(int signal) {
+    if (void (*notice)() = gInterruptNotice.load()) notice();
     for (std::size_t i = 0; i < kCleanupSlots; ++i)
         if (gCleanupInUse[i].load()) ::unlink(gCleanupPaths[i].data());
     std::signal(signal, SIG_DFL);
@@ -168,6 +171,28 @@ void writeWholeFile(const std::string& path, std::string_view bytes, std::uint64
     file.write(bytes);
     file.commit();
 }
+
+int openUnnamedScratch(const std::string& path) {
+    fs::path folder;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::error_code ec;
+        folder = fs::temp_directory_path(ec);
+        if (ec) folder = "/tmp";
+    } else {
+        folder = fs::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+    }
+    int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle >= 0) return handle;
+    // A file system without unnamed files: a name that goes as soon as the file is open.
+    std::string name = (folder / ".sparkwell-scratch-XXXXXX").string();
+    handle = ::mkostemp(name.data(), O_CLOEXEC);
+    if (handle >= 0) ::unlink(name.c_str());
+    return handle;
+}
+
+void setInterruptNotice(void (*notice)()) { gInterruptNotice = notice; }
 
 void removeUnfinishedOutputsOnInterrupt() {
     std::signal(SIGINT, removeUnfinishedAndDie);

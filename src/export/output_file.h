@@ -49,8 +49,18 @@ void checkCanWrite(const std::string& path);
 void writeWholeFile(const std::string& path, std::string_view bytes,
                     std::uint64_t limitBytes = kDefaultOutputLimitBytes);
 
+// A file without a name, for an output's bytes before they are put in place: beside path, on
+// the disk that will take them (for a device or a pipe, in the system's temporary folder). The
+// system removes it when it is closed, however the process ends. Its descriptor, or -1 with
+// errno set.
+int openUnnamedScratch(const std::string& path);
+
 // SIGINT, SIGTERM and SIGHUP remove the temporaries of the files not yet committed, then end
 // the process by the signal as it would have ended without this (exit codes 130, 143 and 129).
 void removeUnfinishedOutputsOnInterrupt();
+
+// What those signals do first, before the process ends: a terminal line to clear, say. Only
+// what a signal handler may do (write to a descriptor; no lock, no allocation, no stream).
+void setInterruptNotice(void (*notice)());
 
 }  // namespace sparkwell

@@ -85,29 +85,6 @@ struct Scratch {
     }
 };
 
-// Where the scratch file goes: beside the output, on the disk that will take the video; a
-// device or a pipe has no such folder, so the system's temporary folder serves.
-fs::path scratchFolder(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::error_code ec;
-        const fs::path temporary = fs::temp_directory_path(ec);
-        return ec ? fs::path("/tmp") : temporary;
-    }
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? fs::path(".") : parent;
-}
-
-int openScratch(const fs::path& folder) {
-    int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle >= 0) return handle;
-    // A file system without unnamed files: a name that goes as soon as the file is open.
-    std::string name = (folder / ".sparkwell-video-XXXXXX").string();
-    handle = ::mkostemp(name.data(), O_CLOEXEC);
-    if (handle >= 0) ::unlink(name.c_str());
-    return handle;
-}
-
 // The muxer's output callbacks. No exception may cross libavformat's C frames: a refusal is
 // kept in the scratch for the message and told to the library as an error code.
 int writeScratch(void* opaque, WrittenBytes* bytes, int count) {
@@ -217,6 +194,10 @@ struct VideoFile::Encoder {
     AVCodecContext* codecContext = nullptr;
     AVStream* stream = nullptr;
     AVFrame* held = nullptr;  // the latest frame, converted, sent when its duration is known
+    // The first frame, kept until the second one's duration gives the nominal frame rate: the
+    // first is shown from the recording's start, so its own length is seldom the pace.
+    AVFrame* first = nullptr;
+    std::int64_t firstShownMs = 0;
     AVPacket* packet = nullptr;
     int width = 0;  // the frames'
     int height = 0;
@@ -231,6 +212,7 @@ struct VideoFile::Encoder {
 
     ~Encoder() {
         av_frame_free(&held);
+        av_frame_free(&first);
         av_packet_free(&packet);
         avcodec_free_context(&codecContext);
         avformat_free_context(format);  // the I/O context is ours and goes below
@@ -254,7 +236,7 @@ struct VideoFile::Encoder {
 
     void newHeldFrame();
     void convert(const Image& image);
-    void openCodec(std::int64_t firstDurationMs);
+    void openCodec(std::int64_t paceMs);
     void send(AVFrame* frame);
     void copyToOutput();
 };
@@ -278,7 +260,7 @@ void VideoFile::Encoder::convert(const Image& image) {
     toYuv420(image, *held);
 }
 
-void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
+void VideoFile::Encoder::openCodec(std::int64_t paceMs) {
     codecContext = avcodec_alloc_context3(codec);
     if (codecContext == nullptr) fail("no memory for the encoder");
     AVCodecContext* c = codecContext;
@@ -286,7 +268,7 @@ void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
     c->height = codedHeight;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = kMilliseconds;
-    av_reduce(&c->framerate.num, &c->framerate.den, 1000, std::max<std::int64_t>(firstDurationMs, 1), 65535);
+    av_reduce(&c->framerate.num, &c->framerate.den, 1000, std::max<std::int64_t>(paceMs, 1), 65535);
     c->color_range = AVCOL_RANGE_MPEG;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_primaries = AVCOL_PRI_BT709;
@@ -318,7 +300,11 @@ void VideoFile::Encoder::openCodec(std::int64_t firstDurationMs) {
     stream = avformat_new_stream(format, nullptr);
     if (stream == nullptr) fail("no memory for the video stream");
     stream->time_base = c->time_base;
-    stream->avg_frame_rate = c->framerate;
+    // A Matroska track with a frame rate gets a default duration, which a player takes for every
+    // frame that states none, and the muxer states none for video: uneven frames would all be
+    // shown for the first one's time. Without it each frame lasts until the next one's
+    // timestamp, and the last until the duration the segment ends with.
+    if (std::strcmp(format->oformat->name, "webm") != 0) stream->avg_frame_rate = c->framerate;
     check(avcodec_parameters_from_context(stream->codecpar, c), "the stream's parameters");
     check(avformat_write_header(format, nullptr), "the header");
 }
@@ -381,7 +367,7 @@ void VideoFile::start(const Image& image) {
     // The output's own temporary first, so that a place that cannot take it stops the run now.
     e->output = std::make_unique<OutputFile>(path_, limitBytes_);
     e->scratch.limit = limitBytes_;
-    e->scratch.handle = openScratch(scratchFolder(path_));
+    e->scratch.handle = openUnnamedScratch(path_);
     if (e->scratch.handle < 0) e->fail(std::string("no scratch file for the video: ") + std::strerror(errno));
 
     e->check(avformat_alloc_output_context2(&e->format, nullptr, kind_ == VideoKind::Mp4 ? "mp4" : "webm", nullptr),
@@ -407,11 +393,22 @@ void VideoFile::start(const Image& image) {
 void VideoFile::sendHeld(std::int64_t untilMs) {
     Encoder& e = *encoder_;
     const std::int64_t shownMs = untilMs - e.heldAtMs;
-    if (e.codecContext == nullptr) e.openCodec(shownMs);
     e.held->pts = e.heldAtMs - e.firstAtMs;
     e.durations[e.held->pts] = shownMs;
-    e.send(e.held);
     e.holding = false;
+    if (e.codecContext == nullptr) {
+        if (e.first == nullptr) {
+            // A reference: the next frame is converted into fresh memory.
+            e.first = av_frame_clone(e.held);
+            if (e.first == nullptr) e.fail("no memory for a frame");
+            e.firstShownMs = shownMs;
+            return;
+        }
+        e.openCodec(shownMs);
+        e.send(e.first);
+        av_frame_free(&e.first);
+    }
+    e.send(e.held);
 }
 
 void VideoFile::addFrame(const Image& image, std::int64_t atMs) {
@@ -436,6 +433,12 @@ void VideoFile::finish(std::int64_t endMs) {
     Encoder& e = *encoder_;
     // The last frame stays until the run ends, and at least a millisecond.
     sendHeld(std::max(endMs, e.heldAtMs + 1));
+    if (e.codecContext == nullptr) {
+        // The only frame: its own length is the pace.
+        e.openCodec(e.firstShownMs);
+        e.send(e.first);
+        av_frame_free(&e.first);
+    }
     e.send(nullptr);
     e.check(av_write_trailer(e.format), "the end of the video");
     avio_flush(e.io);

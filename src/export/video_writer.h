@@ -14,8 +14,8 @@ enum class VideoKind { Mp4, Webm };
 
 // One video of a run's frames, in yuv420p. Time is kept in milliseconds: each frame's
 // presentation time is its virtual time from the first frame, so uneven frame times stay exact;
-// the nominal frame rate is taken from the first two frames. A side the codec needs even is
-// padded by repeating the last column or row.
+// the nominal frame rate is the second frame's (the first, shown from the recording's start, is
+// seldom the pace). A side the codec needs even is padded by repeating the last column or row.
 //
 // A muxer seeks back to complete what it wrote first, which an OutputFile cannot do, so the
 // video is made in a scratch file that has no name (nothing to leave behind, even on SIGKILL)

@@ -49,8 +49,15 @@ LoadedScript loadSceneScript(const std::string& named) {
         throw SceneFileError(path + ":" + std::to_string(parsed.error->line) + ":" +
                              std::to_string(parsed.error->column) + ": " + parsed.error->message);
     }
+    std::optional<SceneBackground> background;
+    try {
+        background = sceneBackgroundOf(text);
+    } catch (const SceneFileError& e) {
+        throw SceneFileError(path + ": " + e.what());
+    }
     const fs::path folder = fs::path(path).parent_path();
-    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string(), std::move(text)};
+    return LoadedScript{path, std::move(parsed.script), folder.empty() ? "." : folder.string(), std::move(text),
+                        std::move(background)};
 }
 
 Image loadBackgroundPicture(const std::string& named) {

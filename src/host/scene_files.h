@@ -1,8 +1,10 @@
 #pragma once
+#include "host/scene_background.h"
 #include "script/script_ast.h"
 #include "platform/image.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +31,8 @@ struct LoadedScript {
     Script script;
     std::string assetsFolder;
     std::string text;
+    // The picture the scene was saved on, when its file remembers one.
+    std::optional<SceneBackground> background;
 };
 
 // The largest scene script loadSceneScript accepts. A generated routine is about 2 KB; reading

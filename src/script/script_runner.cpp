@@ -56,15 +56,19 @@ ScriptRunner::ScriptRunner(ParticleControl& control, const BackgroundObject& hos
                    std::move(assetsFolder), std::move(componentName)) {}
 
 std::optional<RuntimeError> ScriptRunner::run(const Script& script) {
-    for (const Statement& s : script.statements) {
-        try {
-            execute(s);
-        } catch (const ScriptFault& f) {
-            return RuntimeError{f.position.line, f.position.column, f.message};
-        } catch (const Failure& f) {
-            // A failure that left the component's own routines unhandled still stops only the script.
-            return RuntimeError{s.position.line, s.position.column, f.what()};
-        }
+    for (const Statement& s : script.statements)
+        if (auto error = guarded(s)) return error;
+    return std::nullopt;
+}
+
+std::optional<RuntimeError> ScriptRunner::guarded(const Statement& s) {
+    try {
+        execute(s);
+    } catch (const ScriptFault& f) {
+        return RuntimeError{f.position.line, f.position.column, f.message};
+    } catch (const Failure& f) {
+        // A failure that left the component's own routines unhandled still stops only the script.
+        return RuntimeError{s.position.line, s.position.column, f.what()};
     }
     return std::nullopt;
 }
@@ -76,14 +80,7 @@ std::optional<RuntimeError> ScriptRunner::runStatement(const Statement& s, std::
         std::int32_t*& target;
         ~Reset() { target = nullptr; }
     } reset{deferredWait_};
-    try {
-        execute(s);
-    } catch (const ScriptFault& f) {
-        return RuntimeError{f.position.line, f.position.column, f.message};
-    } catch (const Failure& f) {
-        return RuntimeError{s.position.line, s.position.column, f.what()};
-    }
-    return std::nullopt;
+    return guarded(s);
 }
 
 std::optional<RuntimeError> ScriptRunner::evaluate(const Expression& expression, Value& result) {

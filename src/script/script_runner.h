@@ -62,6 +62,8 @@ private:
     Value valueOf(const Expression& e);
     Value valueOfChain(const Expression& e);
     void execute(const Statement& s);
+    // One statement, its failure as the script's error.
+    std::optional<RuntimeError> guarded(const Statement& s);
     void checkComponent(const Statement& s);
 
     ParticleControl& control_;

@@ -50,7 +50,8 @@ private:
         for (const QPointer<QMessageBox>& box : platform_.openBoxes_)
             if (box == window) return true;
         QWidget* studio = platform_.studioWindow_;
-        if (studio == nullptr) return true;
+        if (studio == nullptr) return platform_.studioBlocked_ == 0;
+        if (platform_.studioBlocked_ > 0) return false;
         // The studio's menus and dialogs belong to its window; a list's popup in the Designer
         // belongs to the Designer.
         for (QWidget* up = window; up != nullptr; up = up->parentWidget())
@@ -150,12 +151,13 @@ QMessageBox::StandardButton StudioPlatform::ask(const Question& question) {
     if (question.defaultButton != QMessageBox::NoButton) box.setDefaultButton(question.defaultButton);
     for (const auto& [button, label] : question.labels)
         if (QAbstractButton* shown = box.button(button)) shown->setText(label);
-    const int answer = runBox(box);
+    const int answer = runBox(box, question.blocksStudio);
     return answer < 0 ? QMessageBox::Cancel : static_cast<QMessageBox::StandardButton>(answer);
 }
 
-int StudioPlatform::runBox(QMessageBox& box) {
+int StudioPlatform::runBox(QMessageBox& box, bool blocksStudio) {
     if (!gate_) gate_ = std::make_unique<InputGate>(*this);
+    if (blocksStudio) ++studioBlocked_;
     openBoxes_.emplace_back(&box);
     box.setWindowModality(Qt::NonModal);
     // Kept above the studio's window without belonging to it: the box is on the stack, and a
@@ -174,6 +176,7 @@ int StudioPlatform::runBox(QMessageBox& box) {
     box.raise();
     box.activateWindow();
     loop.exec();
+    if (blocksStudio) --studioBlocked_;
     std::erase_if(openBoxes_, [&](const QPointer<QMessageBox>& open) { return open.isNull() || open == &box; });
     if (openBoxes_.empty()) gate_.reset();
     // A box that the studio dismissed counts as not answered.

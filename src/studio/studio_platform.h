@@ -50,6 +50,8 @@ public:
         // What a box answered at once (tests, scripted runs) gives.
         QMessageBox::StandardButton answerAtOnce = QMessageBox::NoButton;
         std::map<QMessageBox::StandardButton, QString> labels;
+        // The studio's own window waits for the answer too (reports leave it usable).
+        bool blocksStudio = false;
     };
     QMessageBox::StandardButton ask(const Question& question);
     // Answers every question without showing it (tests).
@@ -101,7 +103,7 @@ private:
 
     void leave();
     // Shows box and waits until it is answered or dismissed.
-    int runBox(QMessageBox& box);
+    int runBox(QMessageBox& box, bool blocksStudio = false);
     void tickEnded(int timer, long long reportsBefore);
 
     int depth_ = 0;
@@ -114,6 +116,7 @@ private:
     QPointer<QWidget> studioWindow_;
     std::unique_ptr<InputGate> gate_;
     std::vector<QPointer<QMessageBox>> openBoxes_;
+    int studioBlocked_ = 0;  // open boxes that keep the studio's window waiting too
     bool quiet_ = false;
 
     RepeatedReports repeats_;

@@ -51,12 +51,19 @@ StudioWindow::StudioWindow(const StudioOptions& options)
                        // change its windows.
                        QTimer::singleShot(0, this, [this] { playDocument(); });
                    }) {
-    const std::string backgroundPath = backgroundPathOrDemo(options.background);
+    std::string backgroundPath = backgroundPathOrDemo(options.background);
     Image background;
     LoadedScript script;
     try {
-        background = loadBackgroundPicture(backgroundPath);
         script = loadSceneScript(options.script);
+        // Without --background, a scene that remembers its picture opens on it.
+        if (options.background.empty() && script.background) {
+            const SceneBackground& remembered = *script.background;
+            backgroundPath = remembered.picturePath.empty() ? std::string() : sceneBackgroundPath(remembered, script.path);
+            background = loadSceneBackground(remembered, script.path, nullptr);
+        } else {
+            background = loadBackgroundPicture(backgroundPath);
+        }
     } catch (const SceneFileError& e) {
         throw StudioError(e.what());
     }
@@ -197,6 +204,7 @@ void StudioWindow::buildMenus() {
         const QString path =
 QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(document_.scriptPath()),
                                                           kSceneFilter);
+        rememberFolder(path);
         if (!path.isEmpty()) openSceneScript(path.toStdString());
     })->setObjectName(QStringLiteral("openSceneScript"));
     file->addAction("New from &preset...", this, [this] {
@@ -205,19 +213,24 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
     recentMenu_ = file->addMenu("Open &recent");
     recentMenu_->setObjectName(QStringLiteral("openRecent"));
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
-    file->addAction("&Run scene script again", QKeySequence(Qt::Key_F5), this, [this] {
-        if (mayDropEdits()) runSceneScriptAgain();
+    file->addAction("R&un scene script again", QKeySequence(Qt::Key_F5), this, [this] {
+        if (!mayDropEdits()) return;
+        // Not a file the author chose again: the list keeps what it had.
+        ++recentQuiet_;
+        runSceneScriptAgain();
+        --recentQuiet_;
     })->setObjectName(QStringLiteral("runAgain"));
     file->addSeparator();
     file->addAction("&Save scene", QKeySequence::Save, this, [this] { saveScene(); })
         ->setObjectName(QStringLiteral("saveScene"));
     file->addAction("Save scene &as...", QKeySequence::SaveAs, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, "Save scene as",
-                                                          QString::fromStdString(document_.savedPath()), kSceneFilter);
+        const QString path = QFileDialog::getSaveFileName(this, "Save scene as", dialogStart(document_.savedPath()), kSceneFilter);
+        rememberFolder(path);
         if (!path.isEmpty()) saveSceneAs(path.toStdString());
     })->setObjectName(QStringLiteral("saveSceneAs"));
     file->addAction("Save routine as scene script...", this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, "Save routine as scene script", QString(), kSceneFilter);
+        const QString path = QFileDialog::getSaveFileName(this, "Save routine as scene script", dialogFolder(), kSceneFilter);
+        rememberFolder(path);
         if (!path.isEmpty()) saveRoutineAs(path.toStdString());
     });
     file->addAction("&Export...", this, [this] {
@@ -250,15 +263,23 @@ QFileDialog::getOpenFileName(this, "Open scene script", QString::fromStdString(d
     QMenu* sceneMenu = menuBar()->addMenu("S&cene");
     sceneMenu->addAction("&Fit effect to picture", this, [this] { fitEffectToPicture(); })
         ->setObjectName(QStringLiteral("fitEffectToPicture"));
+    addSpriteMaker(sceneMenu);
 
-    QMenu* engine = menuBar()->addMenu("&Engine");
-    engine->addAction("&Start", this, [this] { commandAtMoment("Start engine", "StartParticles"); });
-    engine->addAction("S&top", this, [this] { commandAtMoment("Stop engine", "StopParticles"); });
-    engine->addAction("&Pause", this, [this] { commandAtMoment("Pause engine", "PauseParticles"); });
-    engine->addAction("&Resume", this, [this] { commandAtMoment("Resume engine", "ResumeParticles"); });
-    engine->addAction("&Clear", this, [this] { commandAtMoment("Clear engine", "ClearParticles"); });
-    engine->addAction("&Hide", this, [this] { commandAtMoment("Hide engine", "HideParticles"); });
-    engine->addAction("Sho&w", this, [this] { commandAtMoment("Show engine", "ShowParticles"); });
+    QMenu* engine = menuBar()->addMenu("E&ngine");
+    engine->addAction("&Start", this, [this] { commandAtMoment("Start engine", "StartParticles"); })
+        ->setShortcut(QKeySequence(Qt::Key_F6));
+    engine->addAction("S&top", this, [this] { commandAtMoment("Stop engine", "StopParticles"); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    engine->addAction("&Pause", this, [this] { commandAtMoment("Pause engine", "PauseParticles"); })
+        ->setShortcut(QKeySequence(Qt::Key_F7));
+    engine->addAction("&Resume", this, [this] { commandAtMoment("Resume engine", "ResumeParticles"); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    engine->addAction("&Clear", this, [this] { commandAtMoment("Clear engine", "ClearParticles"); })
+        ->setShortcut(QKeySequence(Qt::Key_F8));
+    engine->addAction("&Hide", this, [this] { commandAtMoment("Hide engine", "HideParticles"); })
+        ->setShortcut(QKeySequence(Qt::Key_F9));
+    engine->addAction("Sho&w", this, [this] { commandAtMoment("Show engine", "ShowParticles"); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
 
     QMenu* designer = menuBar()->addMenu("&Designer");
     designer->addAction("&Open Designer", this, [this] { openDesigner(); });
@@ -278,7 +299,12 @@ void StudioWindow::command(Command command) {
 bool StudioWindow::exportScene(const ExportSettings& settings) {
     if (closed_) return false;
     bool cancelled = false;
-    const auto error = exportWithProgress(this, sceneText(), document_.backgroundPath(), settings, &cancelled);
+    // A plain picture has no file to name: the scene's own remark gives its size.
+    const std::string text = document_.backgroundPath().empty()
+                                 ? "' Background: " + std::to_string(background_.width) + " x " +
+                                       std::to_string(background_.height) + "\r\n" + sceneText()
+                                 : sceneText();
+    const auto error = exportWithProgress(this, text, document_.backgroundPath(), settings, &cancelled);
     if (error) {
         report("Not exported", *error);
         return false;
@@ -296,29 +322,11 @@ void StudioWindow::report(const std::string& title, const std::string& text) {
 
 bool StudioWindow::hasUnsavedEdits() const { return document_.modified() || windowEdits_.designerHasUnappliedChanges(); }
 
-bool StudioWindow::mayDropEdits() {
-    if (closed_ || !hasUnsavedEdits()) return true;
-    StudioPlatform::Question q;
-    q.icon = QMessageBox::Warning;
-    q.title = "Unsaved edits";
-    q.text = windowEdits_.designerHasUnappliedChanges()
-                 ? "The Designer has field changes that are not applied, and they will be lost.\n\n"
-                   "Save the scene as it stands (without those fields) before going on?"
-                 : "The scene has edits that are not saved.\n\nSave the scene before going on?";
-    q.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
-    q.defaultButton = QMessageBox::Save;
-    q.answerAtOnce = QMessageBox::Cancel;
-    switch (platform_.ask(q)) {
-    case QMessageBox::Save: return saveScene();
-    case QMessageBox::Discard: return true;
-    default: return false;
-    }
-}
-
 bool StudioWindow::saveScene() {
     if (closed_) return false;
     if (document_.savedPath().empty()) {
-        const QString path = QFileDialog::getSaveFileName(this, "Save scene as", QString(), kSceneFilter);
+        const QString path = QFileDialog::getSaveFileName(this, "Save scene as", dialogFolder(), kSceneFilter);
+        rememberFolder(path);
         if (path.isEmpty()) return false;
         return saveSceneAs(path.toStdString());
     }
@@ -335,11 +343,11 @@ bool StudioWindow::saveSceneAs(const std::string& chosen) {
         return false;
     }
     rememberRecent(path);
+    rememberFolder(QString::fromStdString(path));
+    showSavedTitle();
     message_->show(QString("Scene saved as %1").arg(QString::fromStdString(path)), 6000);
     return true;
 }
-
-void StudioWindow::rememberRecent(const std::string& path) { recent_.add(QString::fromStdString(path)); }
 
 void StudioWindow::fillRecentMenu() {
     recentMenu_->clear();
@@ -393,8 +401,12 @@ void StudioWindow::openPresetGallery() {
     PresetGallery gallery(builtInPresetsFolder(), background_, this);
     if (gallery.exec() != QDialog::Accepted) return;
     const std::optional<std::string> path = gallery.chosenPath();
-    // A new scene made from the preset: Save asks for a file rather than overwrite the preset.
-    if (path && openSceneScript(*path)) document_.forgetSavedPath();
+    // A new scene made from the preset: Save asks for a file rather than overwrite the preset,
+    // and Recent keeps to the author's own files.
+    ++recentQuiet_;
+    const bool opened = path && openSceneScript(*path);
+    --recentQuiet_;
+    if (opened) document_.forgetSavedPath();
 }
 
 QWidget* StudioWindow::designerWindow() const {

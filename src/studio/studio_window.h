@@ -28,6 +28,7 @@ class HostView;
 class SceneScroll;
 class SceneTimeline;
 class StatusMessage;
+struct SpriteRecipe;
 class ScriptPane;
 
 // The studio: one host scene on the desktop. The background picture is shown at 1:1 with the
@@ -81,6 +82,16 @@ public:
     // Scene > Fit effect to picture: the engine rectangle takes the background's size and
     // what places new particles scales with it, as one edit.
     void fitEffectToPicture();
+    // Scene > Make sprite from picture without its dialog: the sprite and its mask written as
+    // BMPs beside the saved scene (else in the folder the file dialogs start in), and loaded
+    // into slot (1 to 4) when one is given, as one step. failure says why not; the files may
+    // be written even so.
+    struct MadeSprite {
+        std::string sprite;
+        std::string mask;
+        std::string failure;
+    };
+    MadeSprite makeSpriteFromPicture(const std::string& picture, const SpriteRecipe& recipe, std::optional<int> slot);
     // File > New from preset: the gallery, and the preset chosen opened as the scene.
     void openPresetGallery();
     // File > Export: the scene as the Script pane shows it, on the background, rendered headless
@@ -112,6 +123,9 @@ public:
     // The built-in scene on the built-in background.
     bool newScene();
     RecentFiles& recentFiles() { return recent_; }
+    // Where the save dialogs start: the folder of the file last chosen in a dialog or saved
+    // to, else the user's documents folder.
+    QString saveDialogFolder() const { return dialogFolder(); }
 
     // Edits since the scene was opened or saved, or fields of the Designer not applied.
     bool hasUnsavedEdits() const;
@@ -152,6 +166,8 @@ private:
     // the screen allows, and kept on the screen.
     void fitToScene();
     void buildZoomMenu(QMenu* view);
+    void addSpriteMaker(QMenu* sceneMenu);
+    std::string spriteFolder() const;
     // A tool window of the component shown for the first time goes beside the studio, whole
     // on the screen.
     void placeToolWindow(QWidget* window);
@@ -178,7 +194,14 @@ private:
     StudioScene* liveScene();
     void askToStopRepeats(const std::string& title, const std::string& text);
     void fillRecentMenu();
+    // Adds path to Recent unless a preset or a run again is opening it.
     void rememberRecent(const std::string& path);
+    void showSavedTitle();
+    // Where a file dialog starts: the folder last used, else the user's documents; with the
+    // file's name when there is one.
+    QString dialogFolder() const;
+    QString dialogStart(const std::string& file) const;
+    void rememberFolder(const QString& chosenFile);
 
     StudioPlatform platform_;
     std::unique_ptr<StudioScene> scene_;
@@ -219,6 +242,8 @@ private:
     QString repeatTitle_;
     int repeatCount_ = 0;
     bool closeConfirmed_ = false;
+    bool askingToDrop_ = false;
+    int recentQuiet_ = 0;
     QString shownFitHint_;  // the status bar's note on the rectangle and the picture, while it holds
 };
 

@@ -31,7 +31,16 @@ bool StudioWindow::openBackground(const std::string& path) {
 
 bool StudioWindow::openSceneScript(const std::string& path) {
     try {
-        requestScene(SceneRequest{document_.backgroundPath(), background_, loadSceneScript(path)});
+        LoadedScript script = loadSceneScript(path);
+        // A scene that remembers its picture opens on it; one from before keeps the picture shown.
+        if (script.background) {
+            const std::string picture =
+                script.background->picturePath.empty() ? std::string() : sceneBackgroundPath(*script.background, script.path);
+            Image background = loadSceneBackground(*script.background, script.path, nullptr);
+            requestScene(SceneRequest{picture, std::move(background), std::move(script)});
+        } else {
+            requestScene(SceneRequest{document_.backgroundPath(), background_, std::move(script)});
+        }
         document_.openedFrom(path);
         rememberRecent(path);
         return true;
@@ -88,6 +97,7 @@ void StudioWindow::startScene(SceneRequest request) {
     windowEdits_.forgetPress();
     document_.setBackgroundPath(request.backgroundPath);
     background_ = std::move(request.background);
+    document_.setBackgroundSize(background_.width, background_.height);
     framesPresented_ = 0;
     lastRenderedCycle_ = 0;
     designerPlaced_ = false;

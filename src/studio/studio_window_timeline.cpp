@@ -4,6 +4,7 @@
 #include "studio/studio_window.h"
 
 #include "studio/host_view.h"
+#include "studio/shortcut_list.h"
 #include "studio/timeline/scene_timeline.h"
 #include "studio/timeline/snapshot_budget.h"
 
@@ -52,8 +53,10 @@ void StudioWindow::buildTimelineMenus() {
     }
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&Keyboard shortcuts", this, [this] {
-        QMessageBox box(QMessageBox::Information, "Keyboard shortcuts", SceneTimeline::shortcutsText(), QMessageBox::Ok,
-                        this);
+        QMessageBox box(QMessageBox::Information, "Keyboard shortcuts",
+                        "The menus:\n\n" + menuShortcutsText(*menuBar()) + "\n\n" + SceneTimeline::shortcutsText() +
+                            "\n\nCtrl+wheel over the scene zooms it.",
+                        QMessageBox::Ok, this);
         box.exec();
     })->setObjectName(QStringLiteral("keyboardShortcuts"));
 }

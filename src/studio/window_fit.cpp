@@ -34,9 +34,12 @@ QPoint placeBeside(QRect studio, QSize tool, QRect available) {
     if (right.right() <= available.right()) return keptOnScreen(right, available);
     const QRect left(QPoint(studio.left() - kGap - tool.width(), top), tool);
     if (left.left() >= available.left()) return keptOnScreen(left, available);
-    // No room on either side: over the studio, towards its right edge so that the scene's left
-    // part stays in view.
-    return keptOnScreen(QRect(QPoint(studio.right() + 1 - tool.width(), top), tool), available);
+    // No room on either side: against the edge of the screen where it covers less of the
+    // studio, so that as much of the scene as can stays in view.
+    const QRect flushRight(QPoint(available.right() + 1 - tool.width(), top), tool);
+    const QRect flushLeft(QPoint(available.left(), top), tool);
+    auto covered = [&](const QRect& r) { return (r & studio).width(); };
+    return keptOnScreen(covered(flushRight) <= covered(flushLeft) ? flushRight : flushLeft, available);
 }
 
 }  // namespace sparkwell

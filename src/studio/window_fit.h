@@ -18,7 +18,7 @@ double fitScale(QSize picture, QSize area);
 QSize studioSizeFor(QSize picture, QSize chrome, QRect available, QMargins frame);
 
 // Where a tool window whose frame is toolFrame goes beside the studio's frame: to its right,
-// else to its left, else over the studio; always wholly inside available where the tool fits
+// else to its left, else against the screen's edge where it hides less of the studio; always wholly inside available where the tool fits
 // there, and with its top-left corner inside it where it does not.
 QPoint placeBeside(QRect studioFrame, QSize toolFrame, QRect available);
 

@@ -3,6 +3,7 @@
 #include "qt_support.h"
 
 #include "windows/designer/frm_warning.h"
+#include "windows/designer/movement_option_text.h"
 #include "windows/pictures/frm_file_selector.h"
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -94,7 +96,7 @@ TEST_F(QtDesignerTest, OpensShownAndRefreshedWithAFreshLog) {
         EXPECT_EQ(real<QLineEdit>(*field).text().toStdString(), text) << field->name();
     }
     const std::vector<std::pair<DropDownList*, const char*>> lists = {
-        {d().cmbLinGrav, "False"}, {d().cmbOpt1, "13"}, {d().cmbAfterRenderCycle, "Clear"},
+        {d().cmbLinGrav, "False"}, {d().cmbOpt1, "13: Static - at emitter"}, {d().cmbAfterRenderCycle, "Clear"},
         {d().cmbRenderMethode, "Normal"},
     };
     for (const auto& [list, item] : lists) EXPECT_EQ(real<QComboBox>(*list).currentText().toStdString(), item);
@@ -120,7 +122,13 @@ TEST_F(QtDesignerTest, CaptionsAndListsAreOnTheRealWidgets) {
     QStringList items;
     for (int i = 0; i < methods.count(); ++i) items << methods.itemText(i);
     EXPECT_EQ(items, (QStringList{"Normal", "Xor", "Inverse", "And", "Copy"}));
-    EXPECT_EQ(real<QComboBox>(*d().cmbOpt1).count(), 14);
+    auto& movements = real<QComboBox>(*d().cmbOpt1);
+    EXPECT_EQ(movements.count(), 14);
+    // Each named movement type shows whole in the closed list, beside its arrow.
+    const int arrow = movements.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &movements) + 8;
+    for (int i = 0; i < movements.count(); ++i)
+        EXPECT_LE(movements.fontMetrics().horizontalAdvance(movements.itemText(i)), movements.width() - arrow)
+            << movements.itemText(i).toStdString();
 }
 
 // One pick after another in the real list, so a field switched one way must come back.
@@ -143,7 +151,7 @@ TEST_F(QtDesignerTest, PickingAMovementOptionLogsItOnceAndSwitchesItsFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         const std::string before = world.log();
-        pick(*d().cmbOpt1, c.option);
+        pick(*d().cmbOpt1, MovementOptionItem(std::stoi(c.option)));
         EXPECT_EQ(world.log(), "D: Option " + std::string(c.option) + ": " + c.description + "\r\n" + before)
             << "exactly one line for one pick";
         EXPECT_EQ(d().cmbOpt1->selectedIndex(), std::stoi(c.option));
@@ -166,7 +174,7 @@ TEST_F(QtDesignerTest, PickingAMovementOptionLogsItOnceAndSwitchesItsFields) {
 }
 
 TEST_F(QtDesignerTest, KeystrokesIntoFieldsRunTheirHandlers) {
-    pick(*d().cmbOpt1, "0");
+    pick(*d().cmbOpt1, MovementOptionItem(0));
     struct Step {
         TextBox* field;
         const char* typed;

@@ -119,7 +119,7 @@ TEST_F(QtFileSelectorTest, ClientAreaAndWidgetsSitWhereTheyWereDesigned) {
         };
         for (const Side& side : sides) {
             const std::vector<std::pair<QWidget*, QRect>> places = {
-                {qtWidgetOf(*side.path), QRect(152, rowY[k], 553, 19)},
+                {qtWidgetOf(*side.path), QRect(182, rowY[k], 523, 19)},
                 {qtWidgetOf(*side.choose), QRect(712, rowY[k], 17, 17)},
                 {qtWidgetOf(*side.remove), QRect(736, rowY[k], 57, 17)},
                 {qtWidgetOf(*side.preview), QRect(8, previewY[k], 49, 49)},
@@ -129,7 +129,11 @@ TEST_F(QtFileSelectorTest, ClientAreaAndWidgetsSitWhereTheyWereDesigned) {
                 EXPECT_EQ(widget->parentWidget(), &side.frame) << widget->objectName().toStdString();
                 EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
             }
-            EXPECT_EQ(real<QLabel>(*side.caption).geometry().topLeft(), QPoint(64, rowY[k]));
+            const QLabel& caption = real<QLabel>(*side.caption);
+            EXPECT_EQ(caption.geometry().topLeft(), QPoint(62, rowY[k]));
+            // The whole caption shows ("1st rebirth mask:" was cut to "1st rebirth mas").
+            EXPECT_LE(caption.fontMetrics().horizontalAdvance(caption.text()), caption.width()) << caption.text().toStdString();
+            EXPECT_LT(caption.geometry().right(), qtWidgetOf(*side.path)->geometry().left());
             EXPECT_EQ(real<QPushButton>(*side.choose).text().toStdString(), "...");
             EXPECT_EQ(real<QPushButton>(*side.remove).text().toStdString(), "Remove");
         }

@@ -390,7 +390,11 @@ TEST_F(StudioAuthoringTest, TheSavedSceneRunsHeadlessToTheSettingsTheStudioHas) 
     TempFolder project;
     ASSERT_TRUE(studio->saveSceneAs(project.file("tuned")));
     const std::string saved = project.file("tuned.scene");
-    EXPECT_EQ(readFile(saved), text);
+    // The saved scene remembers its picture above the lines the studio shows.
+    const std::string written = readFile(saved);
+    EXPECT_EQ(written.rfind("' Background: ", 0), 0u) << written.substr(0, 120);
+    EXPECT_NE(written.find("background.png, 800 x 600\r\n"), std::string::npos) << written.substr(0, 120);
+    EXPECT_EQ(written.substr(written.find('\n') + 1), text);
     EXPECT_FALSE(studio->hasUnsavedEdits());
     EXPECT_EQ(studio->savedPath(), saved);
 

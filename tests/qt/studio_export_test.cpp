@@ -61,7 +61,7 @@ TEST(StudioExport, WritesTheSceneAsAGifWhileTheStudioRuns) {
     settings.path = folder.file("snow.gif");
     settings.durationMs = 200;
     ASSERT_TRUE(studio.exportScene(settings)) << (messages.empty() ? "" : messages.back());
-    // Ticks at 1, 41, ... 161 ms: five frames in 200 ms.
+    // Pre-rendered at 1 ms, then ticks at 2, 42, ... 162 ms: five frames in 200 ms.
     EXPECT_EQ(gifFrames(settings.path), 5);
 
     // A folder that does not exist: told, and nothing written.

@@ -2,8 +2,10 @@
 // again on a 1280x1024 and a 1024x768 screen (see CMakeLists.txt); they check against whatever
 // screen they find.
 #include "studio/effect_overlay.h"
+#include "studio/elided_label.h"
 #include "studio/host_view.h"
 #include "studio/scene_scroll.h"
+#include "studio/sprite_maker_dialog.h"
 #include "studio/studio_window.h"
 #include "studio/timeline/scene_timeline.h"
 #include "studio/window_fit.h"
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,10 @@ TEST(WindowFit, AToolWindowOpensWholeBesideOrOverTheStudio) {
             if (c.besideRight && studio.right() + 12 + c.tool.width() <= s.available.right()) {
                 EXPECT_GT(placed.left(), studio.right()) << "there is room beside the studio";
             }
+            // Where it must lie over the studio it leaves as much of it in view as the screen allows.
+            const int hidden = (placed & studio).width();
+            const int leastHidden = std::max(0, c.tool.width() - (s.available.width() - studio.width()));
+            EXPECT_LE(hidden, std::max(leastHidden, 0) + 12) << "hides " << hidden << " of the studio's width";
         }
     }
 }
@@ -145,6 +152,16 @@ TEST_F(StudioFits, OpensWholeWithTheWholePictureAndTheTimelineInView) {
     EXPECT_TRUE(studio->rect().contains(timeline));
 }
 
+TEST_F(StudioFits, APictureLargerThanTheScreenOpensWholeAndShrunk) {
+    start(kDemo + "/snow.scene", QSize(1600, 1200));
+    expectWholeOnScreen(*studio, "the studio");
+    SceneScroll& scroll = studio->sceneScroll();
+    EXPECT_LT(scroll.zoom(), 1.0);
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(studio->timeline().isVisible());
+}
+
 TEST_F(StudioFits, AMaximisedStudioFitsThePictureToTheWindowCentred) {
     start(kDemo + "/snow.scene");
     studio->resize(screenArea().size() - QSize(20, 40));
@@ -177,6 +194,57 @@ TEST_F(StudioFits, TheDesignerAndTheFileSelectorOpenWholeOnTheScreen) {
     ASSERT_TRUE(selector->isVisible());
     QTest::qWait(20);
     expectWholeOnScreen(*selector, "the File Selector");
+}
+
+TEST_F(StudioFits, TheSpriteMakerOpensWholeOverTheStudio) {
+    start(kDemo + "/snow.scene");
+    SpriteMakerDialog dialog([](const std::string&, const SpriteRecipe&, std::optional<int>) { return QString(); },
+                             QString(), studio.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
+    expectWholeOnScreen(dialog, "the sprite maker");
+    dialog.close();
+}
+
+// --- texts that do not fit ---
+
+TEST(ElidedLabelTest, ATextTooLongEndsInAnEllipsisWithTheWholeTextAsItsTooltip) {
+    ElidedLabel label;
+    label.show();
+    const QString whole = "The effect's rectangle is 640 x 480 on a 320 x 200 picture: fit it";
+    label.setFullText(whole);
+    label.resize(80, 20);
+    EXPECT_TRUE(label.elided());
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026))) << label.text().toStdString();
+    EXPECT_EQ(label.toolTip(), whole);
+    label.resize(label.fontMetrics().horizontalAdvance(whole) + 20, 20);
+    EXPECT_EQ(label.text(), whole);
+    EXPECT_TRUE(label.toolTip().isEmpty());
+}
+
+TEST_F(StudioFits, AStatusMessageLongerThanTheBarIsElidedWithItsWholeTextAtHand) {
+    // The snow scene's 640 x 480 rectangle on a small picture: the bar suggests fitting it.
+    start(kDemo + "/snow.scene", QSize(320, 200));
+    studio->resize(420, studio->height());
+    QTest::qWait(20);
+    studio->view().refreshPlacement();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return studio->statusMessage().contains("Fit effect to picture"); }, 5000))
+        << studio->statusMessage().toStdString();
+    auto* shown = studio->statusBar()->findChild<QLabel*>("statusMessage");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text() == studio->statusMessage() ||
+                (shown->text().endsWith(QChar(0x2026)) && shown->toolTip() == studio->statusMessage()))
+        << shown->text().toStdString();
+    // Every text of the bar lies whole inside it.
+    for (QLabel* label : studio->statusBar()->findChildren<QLabel*>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_TRUE(studio->statusBar()->rect().contains(QRect(label->mapTo(studio->statusBar(), QPoint(0, 0)), label->size())))
+            << label->objectName().toStdString();
+        if (label != shown) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString();
+        }
+    }
 }
 
 // --- zoom: the view, the overlay and presses ---

@@ -111,20 +111,7 @@ struct Frame {
 Frame straightRun(const std::string& scenePath, const Image& background, std::int64_t t) {
     const LoadedScript loaded = loadSceneScript(scenePath);
     SceneSession session(background, 1);
-    ScriptRunner runner(session.control, session.host, session.platform, loaded.assetsFolder);
-    Script prefix;
-    std::int64_t at = 0;
-    for (const Statement& s : loaded.script.statements) {
-        if (s.kind == Statement::Kind::Wait) {
-            Value ms;
-            EXPECT_FALSE(runner.evaluate(s.value, ms).has_value());
-            if (at + ms.toInt32() > t) break;
-            at += ms.toInt32();
-        }
-        prefix.statements.push_back(s);
-    }
-    EXPECT_FALSE(runner.run(prefix).has_value());
-    session.platform.advance(t - session.platform.now());
+    runStraightTo(session, loaded.script, loaded.assetsFolder, t);
     Frame frame;
     const auto pixels = session.host.surface().pixels();
     frame.pixels.assign(pixels.begin(), pixels.end());

@@ -1,5 +1,7 @@
 #include "support/world.h"
 
+#include "script/script_runner.h"
+
 #include "base/failure.h"
 #include "cli/command_line.h"
 #include "platform/imageio/image_files.h"
@@ -162,6 +164,23 @@ bool holdsForOrdinaryUser(const std::function<bool()>& check) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void runStraightTo(SceneSession& session, const Script& script, const std::string& assetsFolder, std::int64_t t) {
+    ScriptRunner runner(session.control, session.host, session.platform, assetsFolder);
+    Script prefix;
+    std::int64_t at = 0;
+    for (const Statement& s : script.statements) {
+        if (s.kind == Statement::Kind::Wait) {
+            Value ms;
+            EXPECT_FALSE(runner.evaluate(s.value, ms).has_value());
+            if (at + ms.toInt32() > t) break;
+            at += ms.toInt32();
+        }
+        prefix.statements.push_back(s);
+    }
+    EXPECT_FALSE(runner.run(prefix).has_value());
+    session.platform.advance(t - session.platform.now());
 }
 
 }  // namespace sparkwell::test

@@ -4,6 +4,8 @@
 #include "windows/designer/frm_debug.h"
 #include "windows/tool_window_set.h"
 #include "host/host_surface.h"
+#include "host/scene_session.h"
+#include "script/script_ast.h"
 #include "platform/headless/headless_platform.h"
 
 #include <cstdint>
@@ -17,6 +19,10 @@ namespace sparkwell::test {
 // The host background of every world: a gradient, so a pixel tells where it came from.
 Pixel backgroundPixel(int x, int y);
 Image makeBackground(int width, int height);
+
+// A straight run of script on session to t, as `run` would stand at t: the statements due by
+// then, their Waits, and the rest of the time after them.
+void runStraightTo(SceneSession& session, const Script& script, const std::string& assetsFolder, std::int64_t t);
 
 // A whole world in one line: headless platform with the real picture loader, engine context
 // with seed 1 and the tool windows on it, a 200 x 150 host surface, one component, a fixed

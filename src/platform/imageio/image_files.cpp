@@ -6,6 +6,8 @@
 #include "platform/imageio/qt_pixels.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
@@ -223,18 +225,8 @@ Image readMetafile(const std::string& path, const QByteArray& bytes, metafile::K
     return std::move(*answer.picture);
 }
 
-}  // namespace
-
-void playMetafilesInProcess(bool inProcess) { metafilesInProcess = inProcess; }
-
-Image readPictureFile(const std::string& path, const PictureLimits& limits) {
-    applyAllocationLimit();
-    QByteArray bytes = readRegularFile(path);
-    const metafile::Bytes content(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                  static_cast<std::size_t>(bytes.size()));
-    if (const std::optional<metafile::Kind> kind = metafile::kindOf(content)) {
-        return readMetafile(path, bytes, *kind, limits);
-    }
+// A raster picture of a kind a slot takes, within limits, as the toolkit decodes it.
+QImage decodeRaster(const std::string& path, QByteArray& bytes, const PictureLimits& limits) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -283,6 +275,20 @@ Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     bytes.clear();  // the file's bytes are not needed next to the pixels
     const QSize target = fitted(decoded.size(), limits);
     if (target != decoded.size()) decoded = decoded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return decoded;
+}
+
+}  // namespace
+
+Image readPictureFile(const std::string& path, const PictureLimits& limits) {
+    applyAllocationLimit();
+    QByteArray bytes = readRegularFile(path);
+    const metafile::Bytes content(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                  static_cast<std::size_t>(bytes.size()));
+    if (const std::optional<metafile::Kind> kind = metafile::kindOf(content)) {
+        return readMetafile(path, bytes, *kind, limits);
+    }
+    QImage decoded = decodeRaster(path, bytes, limits);
 
     // Premultiplying composites transparent parts over black, so an icon's surround comes out
     // black, which is what a sprite drawn with OR wants. Opaque pictures pass unchanged.
@@ -290,6 +296,58 @@ Image readPictureFile(const std::string& path, const PictureLimits& limits) {
     if (decoded.isNull()) throw Failure("Out of memory");
 
     return imageFromQt32(decoded);
+}
+
+void playMetafilesInProcess(bool inProcess) { metafilesInProcess = inProcess; }
+
+namespace {
+
+bool looksLikeSvg(const QByteArray& bytes) {
+    const QByteArray head = bytes.left(1024).trimmed();
+    return (head.startsWith("<?xml") || head.startsWith("<svg") || head.startsWith("<!--")) && head.contains("<svg");
+}
+
+PictureWithAlpha withAlpha(QImage picture) {
+    picture.convertTo(QImage::Format_ARGB32);
+    if (picture.isNull()) throw Failure("Out of memory");
+    PictureWithAlpha out;
+    out.colours.width = picture.width();
+    out.colours.height = picture.height();
+    const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
+    out.colours.pixels.resize(count);
+    out.alpha.resize(count);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width()) + x;
+            out.colours.pixels[i] = row[x] & 0x00FFFFFFu;
+            out.alpha[i] = static_cast<std::uint8_t>(qAlpha(row[x]));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+PictureWithAlpha readPictureWithAlpha(const std::string& path, int svgSide, const PictureLimits& limits) {
+    applyAllocationLimit();
+    QByteArray bytes = readRegularFile(path);
+    if (looksLikeSvg(bytes)) {
+        QSvgRenderer svg(bytes);
+        if (!svg.isValid()) throw Failure("The file " + path + " is not a drawing that can be read");
+        QSize size = svg.defaultSize();
+        if (size.isEmpty()) size = QSize(svgSide, svgSide);
+        size = size.scaled(std::clamp(svgSide, 1, kMaxPictureSide), std::clamp(svgSide, 1, kMaxPictureSide), Qt::KeepAspectRatio)
+                   .expandedTo(QSize(1, 1));
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        if (drawn.isNull()) throw Failure("Out of memory");
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        svg.render(&painter);
+        painter.end();
+        return withAlpha(std::move(drawn));
+    }
+    return withAlpha(decodeRaster(path, bytes, limits));
 }
 
 Image imageFromQt32(const QImage& picture) {

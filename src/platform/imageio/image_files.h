@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sparkwell {
 
@@ -24,6 +25,18 @@ inline constexpr std::int64_t kMaxPictureFileBytes = std::int64_t{256} << 20;
 // origin. What it does not paint shows kDefaultBackColor. It is played in a child process with
 // limits on time and memory, so a fault of a player on a hostile file is told as a Failure.
 Image readPictureFile(const std::string& path, const PictureLimits& limits = {});
+
+// A picture with how much of each pixel it covers: colours not premultiplied, alpha 0 (none)
+// to 255 (whole), row-major as the pixels.
+struct PictureWithAlpha {
+    Image colours;
+    std::vector<std::uint8_t> alpha;
+};
+
+// Reads a PNG, JPEG, BMP or GIF as readPictureFile does, keeping each pixel's alpha (255 for a
+// file that has none), or an SVG drawn so that its longer side is svgSide pixels. For the
+// studio's sprite maker, on a file the author chose. Throws Failure as readPictureFile does.
+PictureWithAlpha readPictureWithAlpha(const std::string& path, int svgSide, const PictureLimits& limits = {});
 
 // Plays metafiles in this process rather than in a child. Only for the fuzz target, which has
 // to see the players' code and faults; the component never calls it.

@@ -6,7 +6,9 @@
 #include "base/failure.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -191,7 +193,10 @@ private:
 class QtDropDownList : public QtWidget<DropDownList, QComboBox> {
 public:
     QtDropDownList(std::string name, QComboBox* combo) : QtWidget(std::move(name), combo) {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &receiver_, [this](int index) { picked(index); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &receiver_, [this](int index) {
+            showWholeItem();
+            picked(index);
+        });
     }
     void addItem(const std::string& item) override {
         items_.push_back(item);
@@ -199,6 +204,8 @@ public:
         q().addItem(toQt(item));
         // The toolkit selects the first item added to an empty list; ours starts with none.
         if (q().currentIndex() != selected_) q().setCurrentIndex(selected_);
+        // A list narrower than its items opens wide enough to show them whole.
+        q().view()->setMinimumWidth(q().view()->sizeHintForColumn(0) + 2 * q().view()->frameWidth() + 8);
     }
     const std::vector<std::string>& items() const override { return items_; }
     void setSelectedIndex(int index) override {
@@ -215,6 +222,12 @@ public:
     void onSelect(std::function<void()> handler) override { onSelect_ = std::move(handler); }
 
 private:
+    // The item chosen is the tooltip when the closed list is too narrow to show all of it.
+    void showWholeItem() {
+        const QString text = q().currentText();
+        const int arrow = q().style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &q()) + 8;
+        q().setToolTip(q().fontMetrics().horizontalAdvance(text) > q().width() - arrow ? text : QString());
+    }
     void picked(int index) {
         if (updating_ || index == selected_) return;
         selected_ = index;

@@ -1,6 +1,7 @@
 #include "studio/document/scene_document.h"
 
 #include "export/output_file.h"
+#include "host/scene_background.h"
 #include "studio/document/timed_lines.h"
 #include "script/script_parser.h"
 
@@ -76,7 +77,12 @@ std::string SceneDocument::text() const {
 std::string SceneDocument::saveAs(const std::string& chosen) {
     const std::string path = withSceneExtension(chosen);
     std::string written = text();
-    writeWholeFile(path, written);
+    // The scene remembers its picture, unless it is the built-in one every scene starts on.
+    std::string remark;
+    if (backgroundPath_ != defaultBackgroundPath() && backgroundWidth_ > 0 && backgroundHeight_ > 0)
+        if (auto line = sceneBackgroundRemark(backgroundPath_, backgroundWidth_, backgroundHeight_, path))
+            remark = *line + "\r\n";
+    writeWholeFile(path, remark + written);
     savedPath_ = path;
     saved_ = std::move(written);
     return path;
@@ -86,11 +92,13 @@ LoadedScript SceneDocument::scriptOfText(const std::string& text) const {
     ParseResult parsed = parseScript(text);
     if (!parsed.ok()) throw SceneFileError(parsed.error->message);
     const fs::path folder = fs::path(scriptPath_).parent_path();
-    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text};
+    return LoadedScript{scriptPath_, std::move(parsed.script), folder.empty() ? "." : folder.string(), text, std::nullopt};
 }
 
 std::string SceneDocument::title() const {
-    return "Sparkwell Studio \u2014 " + fileName(scriptPath_) + "[*] on " + fileName(backgroundPath_);
+    const bool plain = backgroundPath_.empty() && backgroundWidth_ > 0;
+    const std::string picture = plain ? std::string("a plain picture") : fileName(backgroundPath_);
+    return "Sparkwell Studio \u2014 " + fileName(scriptPath_) + "[*] on " + picture;
 }
 
 std::string SceneDocument::suggestedExportPath() const {

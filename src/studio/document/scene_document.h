@@ -24,6 +24,11 @@ public:
     // The background picture the scene runs on.
     const std::string& backgroundPath() const { return backgroundPath_; }
     void setBackgroundPath(std::string path) { backgroundPath_ = std::move(path); }
+    // The background's size, which the saved scene remembers with its picture.
+    void setBackgroundSize(int width, int height) {
+        backgroundWidth_ = width;
+        backgroundHeight_ = height;
+    }
     // Where Save writes; empty when Save has to ask for a file.
     const std::string& savedPath() const { return savedPath_; }
 
@@ -79,6 +84,8 @@ public:
 private:
     std::string scriptPath_;
     std::string backgroundPath_;
+    int backgroundWidth_ = 0;
+    int backgroundHeight_ = 0;
     std::string savedPath_;
     std::vector<std::string> lines_;
     std::string saved_;

@@ -44,6 +44,15 @@ public:
         ++row_;
         return field;
     }
+    // A list whose items are longer than a field: its caption on a row of its own, the list
+    // across the column under it.
+    DropDownList* wideList(const std::string& labelName, const std::string& caption, const std::string& name) {
+        window_.addLabel(labelName, caption, frame_, Place{x_, y(), kCaptionWidth + kFieldWidth, 17});
+        ++row_;
+        DropDownList* field = &window_.addDropDownList(name, frame_, Place{x_, y() - 2, kCaptionWidth + kFieldWidth, 21});
+        ++row_;
+        return field;
+    }
     Button* button(const std::string& name, const std::string& caption) {
         Button* button = &window_.addButton(name, caption, frame_, Place{x_, y(), kCaptionWidth + kFieldWidth, 25});
         ++row_;
@@ -97,7 +106,7 @@ void addControls(frmDebug& f, Window& w) {
     f.cmbLinGrav = two.list("lblLinGrav", "Use linear gravity:", "cmbLinGrav", &f.lblLinGrav);
     f.txtXSpread = two.text("lblXSpread", "X movement amplification:", "txtXSpread", &f.lblXSpread);
     f.txtYSpread = two.text("lblYSpread", "Y movement amplification:", "txtYSpread", &f.lblYSpread);
-    f.cmbOpt1 = two.list("lblOpt1", "Movement type:", "cmbOpt1");
+    f.cmbOpt1 = two.wideList("lblOpt1", "Movement type:", "cmbOpt1");
     f.txtWind = two.text("lblWind", "Wind:", "txtWind");
     f.txtSwirl = two.text("lblSwirl", "Swirl:", "txtSwirl");
     two.heading("lblImagesHeading", "Particle Images and Masks");
@@ -160,7 +169,8 @@ frmDebug::frmDebug(ToolWindowSet& windows)
         window_->setTitle(" Sparkwell 1.0 Designer Module");
         cmbLinGrav->addItem("False");
         cmbLinGrav->addItem("True");
-        for (int i = 0; i <= 13; ++i) cmbOpt1->addItem(std::to_string(i));
+        // Named, so an author need not know the numbers; the list's index is the option.
+        for (int i = 0; i <= 13; ++i) cmbOpt1->addItem(MovementOptionItem(i));
         cmbAfterRenderCycle->addItem("Clear");
         cmbAfterRenderCycle->addItem("Freeze");
         for (const char* item : {"Normal", "Xor", "Inverse", "And", "Copy"}) cmbRenderMethode->addItem(item);

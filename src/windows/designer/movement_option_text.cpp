@@ -26,4 +26,21 @@ const std::string& MovementOptionText(int option) {
     return descriptions[static_cast<std::size_t>(option)];
 }
 
+const std::string& MovementOptionName(int option) {
+    static const std::array<std::string, 14> names = {
+        "Sine sway - rise",        "Cosine sway - rise",     "Tangent jitter - rise",  "Sine wobble - drift",
+        "Cosine scatter - drift",  "Snow - drift",           "Horizontal - random speed",
+        "Vertical - random speed", "Horizontal - straight",  "Vertical - straight",    "Ring - around emitter",
+        "Random place - jump",     "Random place - twinkle", "Static - at emitter",
+    };
+    static const std::string none;
+    if (option < 0 || option >= static_cast<int>(names.size())) return none;
+    return names[static_cast<std::size_t>(option)];
+}
+
+std::string MovementOptionItem(int option) {
+    const std::string& name = MovementOptionName(option);
+    return name.empty() ? std::to_string(option) : std::to_string(option) + ": " + name;
+}
+
 }  // namespace sparkwell

@@ -91,14 +91,15 @@ frmFileSelector::frmFileSelector(ToolWindowSet& windows)
     Frame2 = &w.addFrame("Frame2", "Mask Files", nullptr, Place{8, 240, 801, 225});
     for (int k = 0; k < 4; ++k) {
         const int y = kRowY[k];
-        lblPFile[k] = &w.addLabel(indexed("lblPFile", k), kParticleCaptions[k], Frame1, Place{64, y, 85, 17});
-        txtPFile[k] = &w.addTextBox(indexed("txtPFile", k), false, Frame1, Place{152, y, 553, 19});
+        // The captions take the width of the longest ("1st rebirth mask:") and the path the rest.
+        lblPFile[k] = &w.addLabel(indexed("lblPFile", k), kParticleCaptions[k], Frame1, Place{62, y, 116, 17});
+        txtPFile[k] = &w.addTextBox(indexed("txtPFile", k), false, Frame1, Place{182, y, 523, 19});
         cmdPFile[k] = &w.addButton(indexed("cmdPFile", k), "...", Frame1, Place{712, y, 17, 17});
         cmdPFileDel[k] = &w.addButton(indexed("cmdPFileDel", k), "Remove", Frame1, Place{736, y, 57, 17});
         picPart[k] = &w.addPictureBox(indexed("picPart", k), Frame1, Place{8, kPreviewY[k], kPreviewSide, kPreviewSide});
 
-        lblMaskFile[k] = &w.addLabel(indexed("lblMaskFile", k), kMaskCaptions[k], Frame2, Place{64, y, 85, 17});
-        txtMaskFile[k] = &w.addTextBox(indexed("txtMaskFile", k), false, Frame2, Place{152, y, 553, 19});
+        lblMaskFile[k] = &w.addLabel(indexed("lblMaskFile", k), kMaskCaptions[k], Frame2, Place{62, y, 116, 17});
+        txtMaskFile[k] = &w.addTextBox(indexed("txtMaskFile", k), false, Frame2, Place{182, y, 523, 19});
         cmdMaskFile[k] = &w.addButton(indexed("cmdMaskFile", k), "...", Frame2, Place{712, y, 17, 17});
         cmdMaskFileDel[k] = &w.addButton(indexed("cmdMaskFileDel", k), "Remove", Frame2, Place{736, y, 57, 17});
         picMaskFile[k] = &w.addPictureBox(indexed("picMaskFile", k), Frame2,
