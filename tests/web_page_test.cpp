@@ -87,19 +87,16 @@ std::string elementText(const std::string& dom, const std::string& pattern) {
 
 bool haveBrowserAndEngine() { return pageEnginePath() && std::system("command -v chromium >/dev/null 2>&1") == 0; }
 
-// The page's engine stops on "memory access out of bounds" while it starts the scene in Chromium
-// (see the branch's report); these cases run again once SPARKWELL_PAGE_TESTS=1 is set.
-bool pageEngineKnownToWork() { return std::getenv("SPARKWELL_PAGE_TESTS") != nullptr; }
-
 TEST(WebPage, ShowsTheFramesTheCommandLineRenders) {
     if (!haveBrowserAndEngine()) GTEST_SKIP() << "needs the page's engine (Emscripten) and chromium";
-    if (!pageEngineKnownToWork()) GTEST_SKIP() << "the page's engine traps on start; set SPARKWELL_PAGE_TESTS=1 to run";
     TempFolder folder;
     {
         // A Wait, which the page's moment counts in and --duration does not.
         std::ofstream scene(folder.file("changing.scene"));
         std::ifstream sparks(std::string(SPARKWELL_ASSETS) + "/demo/sparks.scene");
-        scene << sparks.rdbuf() << "\nWait 300\n";
+        // and properties written while it runs.
+        scene << sparks.rdbuf() << "\nWait 300\nComponent(\"Sparkwell\").Object.WindPower = 4\n"
+              << "Component(\"Sparkwell\").Object.SwirlPower = \"3\"\n";
     }
     struct Case {
         std::string scene;
@@ -135,7 +132,6 @@ TEST(WebPage, ShowsTheFramesTheCommandLineRenders) {
 
 TEST(WebPage, AFailingScriptShowsTheReportTheCommandLinePrints) {
     if (!haveBrowserAndEngine()) GTEST_SKIP() << "needs the page's engine (Emscripten) and chromium";
-    if (!pageEngineKnownToWork()) GTEST_SKIP() << "the page's engine traps on start; set SPARKWELL_PAGE_TESTS=1 to run";
     TempFolder folder;
     const std::string script = folder.file("failing.scene");
     std::ofstream(script) << "Wait 100\nComponent(\"Sparkwell\").Object.NoSuchMethod 1\n";

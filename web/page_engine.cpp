@@ -9,7 +9,10 @@
 
 #include <emscripten/emscripten.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -50,6 +53,15 @@ public:
         return *found->second.picture;
     }
 };
+
+// The engine asks whether a file exists before it loads it, as the host's file functions do:
+// every file the exported run loaded stands in the page's own file system as an empty file, so
+// that it exists there too; its pixels come from the carried pictures.
+void standInFile(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    if (std::FILE* file = std::fopen(path.c_str(), "ab")) std::fclose(file);
+}
 
 Image fromRgba(int width, int height, const std::uint8_t* rgba) {
     Image image;
@@ -103,6 +115,7 @@ EMSCRIPTEN_KEEPALIVE void sw_add_picture(const char* path, double maxPixels, con
     if (rgba != nullptr) picture.picture = fromRgba(width, height, rgba);
     else picture.failure = failure;
     carried()[pictureKey(path, limits)] = std::move(picture);
+    standInFile(path);
 }
 
 EMSCRIPTEN_KEEPALIVE void sw_set_background(int width, int height, const std::uint8_t* rgba) {

@@ -135,11 +135,12 @@ std::optional<std::string> endOfRunProblem(const RunOptions& o, std::int64_t scr
 // is silent.
 struct Pass {
     std::int64_t scriptEndMs = 0;
+    // Before the session, whose making sets it: a member declared after would be set back.
+    PictureRecorder* pictures = nullptr;  // what the run loaded, for a web page
     SceneSession session;
     std::vector<std::unique_ptr<FrameSink>> sinks;
     std::optional<std::string> outputFailure;
     Image frame;  // the host surface as the sinks see it
-    PictureRecorder* pictures = nullptr;  // what the run loaded, for a web page
 
     Pass(const PreparedRun& p, std::uint64_t seed, bool recordPictures = false)
         : session(p.background, seed, recorded(recordPictures)) {}
