@@ -698,8 +698,8 @@ TEST(ExportFormats, BadOutputsAreRefusedBeforeAnythingIsWritten) {
     const std::string missing = folder.file("no/such/folder");
     const std::vector<Case> cases = {
         {{"--out", folder.file("snow.avi")}, "--out " + folder.file("snow.avi") +
-                                                 ": unknown format (the formats are .gif, .webp, .mp4 and .webm)"},
-        {{"--out", folder.file("snow")}, "unknown format (the formats are .gif, .webp, .mp4 and .webm)"},
+                                                 ": unknown format (the formats are .gif, .webp, .mp4, .webm and .html)"},
+        {{"--out", folder.file("snow")}, "unknown format (the formats are .gif, .webp, .mp4, .webm and .html)"},
         {{"--out", missing + "/snow.mp4"}, "--out " + missing + "/snow.mp4: the folder " + missing + " does not exist"},
         {{"--out", missing + "/snow.webp"}, "the folder " + missing + " does not exist"},
         {{"--sheet", missing + "/sheet.png"}, "--sheet " + missing + "/sheet.png: the folder " + missing + " does not exist"},
