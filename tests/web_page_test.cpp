@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,10 +78,13 @@ std::string pageAt(const TempFolder& folder, const std::string& page, std::int64
                          "' 2>/dev/null");
 }
 
-std::string elementText(const std::string& dom, const std::string& pattern) {
-    std::smatch match;
-    if (std::regex_search(dom, match, std::regex(pattern))) return match[1];
-    return "<none in the page>";
+// The text of the element whose opening tag holds attributes, up to the next tag.
+std::string elementText(const std::string& dom, const std::string& attributes) {
+    const std::size_t at = dom.find(attributes);
+    if (at == std::string::npos) return "<none in the page>";
+    const std::size_t from = dom.find('>', at + attributes.size());
+    if (from == std::string::npos) return "<none in the page>";
+    return dom.substr(from + 1, dom.find('<', from) - from - 1);
 }
 
 bool haveBrowserAndEngine() { return pageEnginePath() && std::system("command -v chromium >/dev/null 2>&1") == 0; }
@@ -126,7 +128,7 @@ TEST(WebPage, ShowsTheFramesTheCommandLineRenders) {
                   0)
             << hashErr.str();
         const std::string dom = pageAt(folder, page, c.scriptMs + c.durationMs);
-        EXPECT_EQ(elementText(dom, "id=\"frame-sha256\"[^>]*>([0-9a-f]*)<") + "\n", hashOut.str());
+        EXPECT_EQ(elementText(dom, "id=\"frame-sha256\"") + "\n", hashOut.str());
     }
 }
 
@@ -141,7 +143,7 @@ TEST(WebPage, AFailingScriptShowsTheReportTheCommandLinePrints) {
     const std::string report = err.str().substr(0, err.str().find('\n'));
     ASSERT_NE(report.find("failing.scene:2: "), std::string::npos) << err.str();
     const std::string dom = pageAt(folder, page, 200);
-    EXPECT_EQ(elementText(dom, "class=\"box failure\"><div class=\"title\">sparkwell</div><div class=\"text\">([^<]*)<"),
+    EXPECT_EQ(elementText(dom, "class=\"box failure\"><div class=\"title\">sparkwell</div><div class=\"text\""),
               report);
 }
 
