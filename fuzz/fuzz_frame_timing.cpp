@@ -125,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reference: --from in front of a loop that holds everything.
     const Output held = outputOf(
         [&](Output& out) -> std::unique_ptr<FrameSink> {
-            std::unique_ptr<FrameSink> chain = std::make_unique<HeldLoop>(std::make_unique<Keep>(out), overlap);
+            // The first frame shown from the recording's start, within the seam, as the product does.
+            std::unique_ptr<FrameSink> chain = std::make_unique<HeldLoop>(
+                std::make_unique<RecordingStart>(std::make_unique<Keep>(out), withFrom ? from : 0), overlap);
             if (withFrom) chain = std::make_unique<RecordFrom>(std::move(chain), from, surfaceAtStart);
             return chain;
         },
