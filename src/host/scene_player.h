@@ -86,9 +86,10 @@ private:
     void hookSession();
     void restore(const TimelineSnapshot& snapshot);
     void runTo(std::int64_t t);
-    void runStatementsDueNow();
+    // True when any statement ran.
+    bool runStatementsDueNow();
     void letTimePass(std::int64_t ms);
-    void takeSnapshot();
+    void takeSnapshot(bool afterCostlyWork = false);
     std::vector<std::int64_t> focus() const;
     void recordFrame();
     // When statement i of the script began, as far as the run has gone.
