@@ -6,9 +6,6 @@
 namespace sparkwell {
 namespace {
 
-// A stretch of time whose ticks took longer than this is worth a snapshot right after it.
-constexpr std::int64_t kCostlyStepMicros = 30'000;
-
 std::int64_t steadyMicros() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -79,25 +76,15 @@ void ScenePlayer::runTo(std::int64_t t) {
     for (;;) {
         const TimelineSnapshot* last = store_.latestAtOrBefore(now());
         if (now() % intervalMs_ == 0 && (last == nullptr || last->timeMs != now())) takeSnapshot();
-        // What the statements did at this moment (a pre-render of thousands of cycles, say) is
-        // kept too: the snapshot after them takes the place of the one before.
-        if (runStatementsDueNow()) takeSnapshot();
+        runStatementsDueNow();
         if (now() >= t) break;
         std::int64_t step = t - now();
         if (!scriptDone() && waitLeftMs_ > 0) step = std::min<std::int64_t>(step, waitLeftMs_);
         step = std::min(step, (now() / intervalMs_ + 1) * intervalMs_ - now());
         if (now() < reached_) step = std::min(step, reached_ - now());
-        // A tick at a time, so that one that costs much (a whole pre-rendering run, say) can
-        // be followed by a snapshot, and a seek to just after it need not run it again.
-        if (const auto tick = session_->platform.nextTickBy(now() + step))
-            step = std::clamp<std::int64_t>(*tick - now(), 1, step);
         replaying_ = now() + step <= reached_;
         session_->platform.setDesktopBoxesQuiet(replaying_);
-        const std::int64_t workStart = steadyMicros();
         letTimePass(step);
-        const TimelineSnapshot* atNow = store_.latestAtOrBefore(now());
-        if (steadyMicros() - workStart > kCostlyStepMicros && (atNow == nullptr || atNow->timeMs != now()))
-            takeSnapshot(true);
         if (!scriptDone() && waitLeftMs_ > 0) waitLeftMs_ -= static_cast<std::int32_t>(step);
         if (now() > reached_) {
             reached_ = now();
@@ -108,9 +95,9 @@ void ScenePlayer::runTo(std::int64_t t) {
     session_->platform.setDesktopBoxesQuiet(false);
 }
 
-bool ScenePlayer::runStatementsDueNow() {
+void ScenePlayer::runStatementsDueNow() {
     const auto& statements = scene_.script.statements;
-    if (scriptDone() || waitLeftMs_ > 0) return false;
+    if (scriptDone() || waitLeftMs_ > 0) return;
     replaying_ = now() < reached_ || (now() == reached_ && statementsRunAtReached_);
     session_->platform.setDesktopBoxesQuiet(replaying_);
     while (!scriptDone() && waitLeftMs_ == 0) {
@@ -124,7 +111,6 @@ bool ScenePlayer::runStatementsDueNow() {
         waitLeftMs_ = waitMs;
     }
     if (now() == reached_) statementsRunAtReached_ = true;
-    return true;
 }
 
 void ScenePlayer::letTimePass(std::int64_t ms) {
@@ -132,10 +118,9 @@ void ScenePlayer::letTimePass(std::int64_t ms) {
     session_->platform.advance(ms);
 }
 
-void ScenePlayer::takeSnapshot(bool afterCostlyWork) {
+void ScenePlayer::takeSnapshot() {
     TimelineSnapshot snapshot;
     snapshot.timeMs = now();
-    snapshot.afterCostlyWork = afterCostlyWork;
     snapshot.statement = statement_;
     snapshot.waitLeftMs = waitLeftMs_;
     snapshot.waitedMs = runner_->waitedMs();

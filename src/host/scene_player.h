@@ -86,10 +86,9 @@ private:
     void hookSession();
     void restore(const TimelineSnapshot& snapshot);
     void runTo(std::int64_t t);
-    // True when any statement ran.
-    bool runStatementsDueNow();
+    void runStatementsDueNow();
     void letTimePass(std::int64_t ms);
-    void takeSnapshot(bool afterCostlyWork = false);
+    void takeSnapshot();
     std::vector<std::int64_t> focus() const;
     void recordFrame();
     // When statement i of the script began, as far as the run has gone.

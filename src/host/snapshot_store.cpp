@@ -75,10 +75,7 @@ void SnapshotStore::evict(const std::vector<std::int64_t>& focusMs) {
     while (total > budget_ && snapshots_.size() > 1) {
         auto victim = snapshots_.end();
         double lowest = std::numeric_limits<double>::infinity();
-        const bool onlyCostly = std::all_of(std::next(snapshots_.begin()), snapshots_.end(),
-                                            [](const auto& entry) { return entry.second.afterCostlyWork; });
         for (auto it = std::next(snapshots_.begin()); it != snapshots_.end(); ++it) {
-            if (it->second.afterCostlyWork && !onlyCostly) continue;
             const auto next = std::next(it);
             const std::int64_t before = std::prev(it)->first;
             // The last one's gap reaches as far past it as it stands from the one before.

@@ -15,17 +15,13 @@ namespace sparkwell {
 inline constexpr std::size_t kDefaultSnapshotBudgetBytes = std::size_t{256} * 1024 * 1024;
 
 // Where a scene stands at one moment: the session's state with the script's place in it. The
-// snapshot is taken once time has reached timeMs, before or after the statements due then run;
-// the script's place says which.
+// snapshot is taken once time has reached timeMs and before the statements due then run.
 struct TimelineSnapshot {
     std::int64_t timeMs = 0;
     std::size_t statement = 0;       // the next statement to run
     std::int32_t waitLeftMs = 0;     // of the Wait before it, still to pass
     std::int64_t waitedMs = 0;       // by every Wait begun so far
     std::optional<RuntimeError> scriptError;
-    // Taken right after work that cost much (a long pre-rendering run): kept before the others,
-    // since the moments after it would run that work again.
-    bool afterCostlyWork = false;
     SessionSnapshot session;
 };
 

@@ -176,11 +176,6 @@ void HeadlessPlatform::advance(std::int64_t ms) {
     nowMs_ = std::max(nowMs_, target);
 }
 
-std::optional<std::int64_t> HeadlessPlatform::nextTickBy(std::int64_t limit) const {
-    if (const TimerSlot* slot = earliestDue(timers_, limit)) return slot->deadline;
-    return std::nullopt;
-}
-
 void HeadlessPlatform::queueForNextYield(std::function<void()> action) { queued_.push_back(std::move(action)); }
 
 void HeadlessPlatform::messageBox(int style, const std::string& title, const std::string& text) {

@@ -48,8 +48,6 @@ public:
     // Lets ms of virtual time pass: every timer tick due up to now + ms runs, in time order,
     // with the clock standing at each tick's deadline; queued actions run first.
     void advance(std::int64_t ms);
-    // When the first tick due by limit is, if any.
-    std::optional<std::int64_t> nextTickBy(std::int64_t limit) const;
     // Runs action at the next yield (doEvents) or, if none comes, at the next advance.
     void queueForNextYield(std::function<void()> action);
     // Makes every yield count as one that may run something, so the engine takes its slow,
