@@ -215,7 +215,6 @@ private:
     bool settlePosted_ = false;
     bool closeWhenSettled_ = false;
     bool closed_ = false;
-    bool designerPlaced_ = false;
     SceneTimeline* timeline_ = nullptr;
     bool scriptStale_ = false;  // the text changed and the scene does not play it yet
     std::string reportedError_;  // the script's failure last reported in this scene

@@ -100,7 +100,6 @@ void StudioWindow::startScene(SceneRequest request) {
     document_.setBackgroundSize(background_.width, background_.height);
     framesPresented_ = 0;
     lastRenderedCycle_ = 0;
-    designerPlaced_ = false;
     scriptStale_ = false;
     reportedError_.clear();
     const QSize shownBefore = view_->picture().size();
